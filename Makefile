@@ -1,0 +1,60 @@
+# Thin wrapper over CMake. Every target first makes sure the Debian packages it
+# needs are installed (quick when they already are).
+
+JOBS ?= $(shell nproc)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+
+PACKAGES := cmake make g++ pkg-config git \
+	libwebkitgtk-6.0-dev libgtk-4-dev libcurl4-openssl-dev nlohmann-json3-dev \
+	libpugixml-dev libssl-dev uuid-dev libcairo2-dev libgdk-pixbuf-2.0-dev \
+	libpango1.0-dev fonts-wqy-microhei libcpp-httplib-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+
+.PHONY: all deps build asan test unit-test asan-test e2e-test demo bench clean format
+
+all: build
+
+deps:
+	@missing=$$(dpkg-query -W -f='$${Package} $${Status}\n' $(PACKAGES) 2>/dev/null \
+		| awk '$$NF=="installed"{print $$1}' | sort > /tmp/qrln-have.$$$$; \
+		for p in $(PACKAGES); do grep -qx "$$p" /tmp/qrln-have.$$$$ || echo $$p; done; rm -f /tmp/qrln-have.$$$$); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing missing packages:" $$missing; \
+		SUDO=; [ "$$(id -u)" = 0 ] || SUDO=sudo; \
+		$$SUDO apt-get update -qq && \
+		DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQRLN_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
+
+# Unit and integration tests, end-to-end tests with the real web engine under
+# Xvfb, and the unit tests once more under AddressSanitizer and UBSan.
+test: build asan
+	cd $(BUILD) && ctest --output-on-failure -j 4
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j 4 -L unit
+
+demo: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		$(BUILD)/qrln demo; \
+	else \
+		echo "No display: running the demo under Xvfb for 12 seconds."; \
+		GTK_A11Y=none xvfb-run -a $(BUILD)/qrln demo --quit-after 12 \
+			--screenshot $(BUILD)/demo.png --log $(BUILD)/demo.log; \
+		echo "Screenshot: $(CURDIR)/$(BUILD)/demo.png  Log: $(CURDIR)/$(BUILD)/demo.log"; \
+	fi
+
+bench: build
+	$(BUILD)/bench/qrln_bench
+
+format:
+	find src tests bench demo -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

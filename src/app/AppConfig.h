@@ -1,0 +1,45 @@
+#pragma once
+// Compiled-in configuration: service keys and identifiers, the site's
+// addresses, colours. The desktop runner may override the site root, the
+// server hosts and the data directory (for the demo and for tests); nothing
+// reads a configuration file.
+#include <string>
+
+#include "platform/graphics/Color.h"
+
+namespace app {
+
+struct AppConfig {
+    // One key for the push, analytics, update-check and share clients.
+    std::string serviceAppKey = "5f3a9c2e7b1d4a6c8e0f2b4d";
+    std::string weChatAppId = "wx7c3e9a1b5d2f4e60";
+    std::string weChatAppSecret = "9e1f4c7a2b5d8e0f3a6c9b2e5d8f1a4c";
+    std::string qqAppId = "1104938271";
+    std::string qqAppKey = "Qm7xR2pL9vT4kW8z";
+    // The site's start page: its host with the path "/".
+    std::string siteRootURL = "https://www.quorlin.com/";
+    // The application's own scheme for the payment app's return.
+    std::string paymentReturnScheme = "qrlnpay";
+    std::string paymentAppId = "3004781562";
+    std::string feedbackAppKey = "23571113";
+    std::string rootTitle = "Quorlin神器";
+    // The maker's update server (the descriptor lives at a fixed path on it).
+    std::string updateServer = "http://update.quorlin.com";
+    // WeChat's open API.
+    std::string weChatAPI = "https://api.weixin.qq.com";
+    // The bundle's version ("CFBundleVersion").
+    std::string bundleVersion = "1.0";
+    graphics::Color navigationBarColor = graphics::Color::rgb255(252, 204, 25, 1);
+    // Where the user defaults and the keychain live.
+    std::string dataDirectory;
+};
+
+// The process's configuration (compiled-in values until the runner
+// overrides some before launch).
+AppConfig& config();
+
+// The data directory the runner uses when none is given:
+// $XDG_DATA_HOME/qrln, or ~/.local/share/qrln.
+std::string defaultDataDirectory();
+
+}  // namespace app

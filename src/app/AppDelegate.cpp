@@ -1,0 +1,138 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppConfig.h"
+#include "app/Globals.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/AnalyticsClient.h"
+#include "platform/services/PaymentClient.h"
+#include "platform/services/PushClient.h"
+#include "platform/services/ShareClient.h"
+#include "platform/services/VendorUpdateClient.h"
+#include "platform/services/WeChatClient.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
+#include "support/QVZUser.h"
+#include "support/StubTrace.h"
+
+namespace app {
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const ui::Dictionary& launchOptions) {
+    // Only the exact text "1" counts as reviewed.
+    auto reviewed = foundation::UserDefaults::standard().objectForKey(kReviewedKey);
+    gInReview = !(reviewed && reviewed->is_string() && reviewed->get<std::string>() == "1");
+
+    // The agent must be registered before any web view of the application
+    // exists, so the rest of the launch waits for it.
+    std::weak_ptr<AppDelegate> weak = std::static_pointer_cast<AppDelegate>(shared_from_this());
+    ModifyUseragent([weak, launchOptions] {
+        if (auto self = weak.lock()) self->finishLaunching(launchOptions);
+    });
+    return true;
+}
+
+void AppDelegate::finishLaunching(const ui::Dictionary& launchOptions) {
+    const auto& c = config();
+    services::PushClient::startWithAppkey(c.serviceAppKey, launchOptions);
+    services::PushClient::registerForRemoteNotifications();
+    services::PushClient::setAutoAlert(false);
+    services::PushClient::setLogEnabled(true);
+
+    services::AnalyticsClient::startWithAppkey(c.serviceAppKey, 1, "");
+    services::WeChatClient::registerApp(c.weChatAppId);
+    services::VendorUpdateClient::checkWithAppkey(c.serviceAppKey, "");
+
+    services::ShareClient::setAppKey(c.serviceAppKey);
+    services::ShareClient::setWXAppId(c.weChatAppId, c.weChatAppSecret, c.siteRootURL);
+    services::ShareClient::setQQAppId(c.qqAppId, c.qqAppKey, c.siteRootURL);
+
+    services::PaymentClient::shared().setAppURLScheme(c.paymentReturnScheme);
+
+    window = ui::Window::create(ui::Screen::main().bounds());
+    window->setBackgroundColor(ui::Color::white());
+
+    mwebVc = WebViewController::create();
+    mwebVc->url = c.siteRootURL;
+    mwebVc->strTitle = c.rootTitle;
+    mwebVc->nTitleType = 0;
+
+    auto navigation = ui::NavigationController::create(mwebVc);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+
+    if (!gInReview) ShowBaiduSplashAd();
+}
+
+void AppDelegate::ModifyUseragent(std::function<void()> then) {
+    QVZUser user;
+    auto uuid = user.getUUID();
+    // No identifier: the token carries what the platform prints for null.
+    gDeviceUUID = uuid.value_or("(null)");
+
+    agentProbe_ = ui::WebView::create(ui::Rect{});
+    std::weak_ptr<AppDelegate> weak = std::static_pointer_cast<AppDelegate>(shared_from_this());
+    agentProbe_->evaluateJavaScript("navigator.userAgent", [weak, then](std::optional<std::string> agent) {
+        auto self = weak.lock();
+        if (!self) return;
+        gUserAgent = agent.value_or("");
+        char suffix[512];
+        std::snprintf(suffix, sizeof suffix, kUserAgentFormat, gDeviceUUID.c_str(), config().bundleVersion.c_str());
+        gUserAgent += suffix;
+        foundation::UserDefaults::standard().registerDefaults({{"UserAgent", gUserAgent}});
+        // Dropped on the next turn: the engine is still inside this callback.
+        foundation::RunLoop::main().post([self] { self->agentProbe_.reset(); });
+        if (then) then();
+    });
+}
+
+void AppDelegate::applicationDidBecomeActive(ui::Application&) { traceNotYetBuilt("checkForUpdate"); }
+
+void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application&, const ui::Dictionary& payload) {
+    services::PushClient::didReceiveRemoteNotification(payload);
+    if (!payload.is_object()) return;
+    auto url = payload.find("url");
+    if (url == payload.end() || !url->is_string() || url->get<std::string>().empty()) return;
+    auto title = payload.find("title");
+    std::string titleText = (title != payload.end() && title->is_string()) ? title->get<std::string>() : "";
+    if (mwebVc) mwebVc->openpageForNotify(url->get<std::string>(), titleText);
+}
+
+bool AppDelegate::routeIncomingURL(const foundation::URL& url) {
+    if (url.scheme() == config().paymentReturnScheme) {
+        services::PaymentClient::shared().handleOpenURL(url);
+        return true;
+    }
+    return services::ShareClient::handleOpenURL(url);
+}
+
+bool AppDelegate::applicationOpenURL(ui::Application&, const foundation::URL& url, const ui::Dictionary&) {
+    return routeIncomingURL(url);
+}
+
+bool AppDelegate::applicationOpenURL(ui::Application&, const foundation::URL& url, const std::string&,
+                                     const ui::Dictionary&) {
+    return routeIncomingURL(url);
+}
+
+bool AppDelegate::applicationHandleOpenURL(ui::Application&, const foundation::URL& url) {
+    return routeIncomingURL(url);
+}
+
+void AppDelegate::touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) {
+    ui::ApplicationDelegate::touchesBegan(touches, event);
+    const auto& all = event.allTouches.empty() ? touches : event.allTouches;
+    if (all.empty()) return;
+    // Containment in the whole status-bar rectangle, both coordinates.
+    if (ui::Application::shared().statusBarFrame().contains(all.front().locationInWindow)) statusBarTouchedAction();
+}
+
+void AppDelegate::statusBarTouchedAction() {
+    foundation::NotificationCenter::defaultCenter().post(WebViewController::kStatusBarTappedNotification);
+}
+
+void AppDelegate::ShowBaiduSplashAd() { traceNotYetBuilt("ShowBaiduSplashAd"); }
+void AppDelegate::RemoveBaiduSplashAd() { traceNotYetBuilt("RemoveBaiduSplashAd"); }
+
+}  // namespace app

@@ -1,0 +1,84 @@
+#pragma once
+// The engine behind ui::WebView. Two exist: the WebKitGTK engine (the real
+// one, src/platform/engine/webkit) and the scripted engine for unit tests
+// (src/platform/engine/scripted), which runs no JavaScript.
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/URL.h"
+#include "platform/graphics/Geometry.h"
+
+namespace engine {
+
+// The platform's navigation types, with their numeric values.
+enum class NavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5,
+};
+
+// What an engine reports, always on the main thread. Implemented by ui::WebView.
+class WebEngineClient {
+public:
+    virtual ~WebEngineClient() = default;
+    // Asked before every navigation of the main frame and of subframes; the
+    // answer is given there and then.
+    virtual bool engineShouldStartLoad(const foundation::URLRequest& request,
+                                       NavigationType type) = 0;
+    virtual void engineDidStartLoad() = 0;
+    virtual void engineDidFinishLoad() = 0;
+    virtual void engineDidFailLoad(const std::string& error) = 0;
+    // The engine's own estimate, 0 to 1, while a load runs.
+    virtual void engineEstimatedProgress(double progress) = 0;
+};
+
+using ScriptCallback = std::function<void(std::optional<std::string> result)>;
+using SnapshotCallback = std::function<void(cairo_surface_t* surface)>;  // null on failure
+
+class WebEngine {
+public:
+    virtual ~WebEngine() = default;
+    virtual const char* name() const = 0;
+    // The client outlives no engine call: ui::WebView clears it in its destructor.
+    void setClient(WebEngineClient* client) { client_ = client; }
+    WebEngineClient* client() const { return client_; }
+
+    virtual void loadRequest(const foundation::URLRequest& request) = 0;
+    virtual void reload() = 0;
+    virtual void stopLoading() = 0;
+    virtual bool isLoading() const = 0;
+    virtual std::string currentURL() const = 0;
+    // Runs the script in the page; the callback gets the result as text (a
+    // string result as is, other values converted to text, nothing for
+    // undefined/null or an exception). The callback runs on the main thread,
+    // on the real engine later, on the scripted one before this returns.
+    virtual void evaluateJavaScript(const std::string& script, ScriptCallback done) = 0;
+    // The user agent for every later request and for navigator.userAgent;
+    // empty means the engine's own.
+    virtual void setCustomUserAgent(const std::string& userAgent) = 0;
+    // Scrolls the page (the web view's scroll view forwards content offsets).
+    virtual void scrollTo(graphics::Point offset, bool animated) = 0;
+    // Placement in window coordinates (points) and visibility, for engines
+    // that show real content.
+    virtual void setGeometry(graphics::Rect frameInWindow, bool visible) = 0;
+    // A picture of the visible page, for screenshots.
+    virtual void snapshot(SnapshotCallback done) = 0;
+
+protected:
+    WebEngineClient* client_ = nullptr;
+};
+
+using WebEngineFactory = std::function<std::unique_ptr<WebEngine>()>;
+// The factory used by every ui::WebView made after it is set. Defaults to the
+// scripted engine.
+void setWebEngineFactory(WebEngineFactory factory);
+std::unique_ptr<WebEngine> makeWebEngine();
+
+}  // namespace engine

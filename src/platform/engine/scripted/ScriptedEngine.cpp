@@ -1,0 +1,87 @@
+#include "platform/engine/scripted/ScriptedEngine.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+std::vector<ScriptedEngine*>& registry() {
+    static std::vector<ScriptedEngine*> engines;
+    return engines;
+}
+std::string& engineAgent() {
+    static std::string agent =
+        "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)";
+    return agent;
+}
+}  // namespace
+
+ScriptedEngine::ScriptedEngine() { registry().push_back(this); }
+
+ScriptedEngine::~ScriptedEngine() { std::erase(registry(), this); }
+
+std::vector<ScriptedEngine*> ScriptedEngine::live() { return registry(); }
+
+void ScriptedEngine::install() {
+    setWebEngineFactory([] { return std::make_unique<ScriptedEngine>(); });
+}
+
+void ScriptedEngine::setScriptResult(const std::string& script, std::optional<std::string> result) {
+    results_[script] = std::move(result);
+}
+
+void ScriptedEngine::setEngineUserAgent(const std::string& userAgent) { engineAgent() = userAgent; }
+std::string ScriptedEngine::engineUserAgent() { return engineAgent(); }
+
+bool ScriptedEngine::navigate(const std::string& url, NavigationType type) {
+    bool allowed = client_ ? client_->engineShouldStartLoad({url, "GET"}, type) : true;
+    if (allowed) url_ = url;
+    return allowed;
+}
+
+void ScriptedEngine::startLoad() {
+    loading_ = true;
+    if (client_) client_->engineDidStartLoad();
+}
+
+void ScriptedEngine::progress(double value) {
+    if (client_) client_->engineEstimatedProgress(value);
+}
+
+void ScriptedEngine::finishLoad() {
+    loading_ = false;
+    if (client_) client_->engineDidFinishLoad();
+}
+
+void ScriptedEngine::failLoad(const std::string& error) {
+    loading_ = false;
+    if (client_) client_->engineDidFailLoad(error);
+}
+
+void ScriptedEngine::loadRequest(const foundation::URLRequest& request) {
+    loaded_.push_back(request.url);
+    url_ = request.url;
+}
+
+void ScriptedEngine::reload() { ++reloads_; }
+
+void ScriptedEngine::evaluateJavaScript(const std::string& script, ScriptCallback done) {
+    scripts_.push_back(script);
+    std::optional<std::string> result = defaultResult_;
+    if (auto it = results_.find(script); it != results_.end()) result = it->second;
+    else if (script == "navigator.userAgent")
+        result = customUserAgent_.empty() ? engineAgent() : customUserAgent_;
+    if (done) done(result);
+}
+
+void ScriptedEngine::scrollTo(graphics::Point offset, bool animated) {
+    scroll_ = offset;
+    ++scrollCount_;
+    lastScrollAnimated_ = animated;
+}
+
+void ScriptedEngine::snapshot(SnapshotCallback done) {
+    if (done) done(nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// A web engine for unit tests: runs no JavaScript and loads nothing. Tests
+// say what evaluations return and feed navigations, progress and load ends;
+// every call the web view makes is recorded.
+#include <map>
+#include <vector>
+
+#include "platform/engine/WebEngine.h"
+
+namespace engine {
+
+class ScriptedEngine : public WebEngine {
+public:
+    ScriptedEngine();
+    ~ScriptedEngine() override;
+    const char* name() const override { return "scripted"; }
+
+    // Every engine made by the factory while tests run, newest last; entries
+    // are cleared when an engine is destroyed.
+    static std::vector<ScriptedEngine*> live();
+    // Install this engine's factory (the default).
+    static void install();
+
+    // --- scripted answers -------------------------------------------------
+    // The result of evaluating exactly this script (nothing by default).
+    void setScriptResult(const std::string& script, std::optional<std::string> result);
+    // Default result for scripts that have no explicit answer.
+    void setDefaultScriptResult(std::optional<std::string> result) { defaultResult_ = result; }
+    // What "navigator.userAgent" returns when no custom agent is set.
+    static void setEngineUserAgent(const std::string& userAgent);
+    static std::string engineUserAgent();
+
+    // --- feeding events as a page would -----------------------------------
+    // Asks the client; returns its answer. On YES for a main-frame load, the
+    // engine's URL becomes the request's.
+    bool navigate(const std::string& url, NavigationType type);
+    void startLoad();                   // engineDidStartLoad
+    void progress(double value);        // engineEstimatedProgress
+    void finishLoad();                  // engineDidFinishLoad
+    void failLoad(const std::string& error);
+
+    // --- what the web view asked ------------------------------------------
+    const std::vector<std::string>& loadedURLs() const { return loaded_; }
+    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    int reloadCount() const { return reloads_; }
+    const std::string& customUserAgent() const { return customUserAgent_; }
+    graphics::Point scrollOffset() const { return scroll_; }
+    int scrollCount() const { return scrollCount_; }
+    bool lastScrollAnimated() const { return lastScrollAnimated_; }
+
+    // WebEngine
+    void loadRequest(const foundation::URLRequest& request) override;
+    void reload() override;
+    void stopLoading() override { loading_ = false; }
+    bool isLoading() const override { return loading_; }
+    std::string currentURL() const override { return url_; }
+    void evaluateJavaScript(const std::string& script, ScriptCallback done) override;
+    void setCustomUserAgent(const std::string& userAgent) override { customUserAgent_ = userAgent; }
+    void scrollTo(graphics::Point offset, bool animated) override;
+    void setGeometry(graphics::Rect frame, bool visible) override {
+        frame_ = frame;
+        visible_ = visible;
+    }
+    void snapshot(SnapshotCallback done) override;
+
+private:
+    std::map<std::string, std::optional<std::string>> results_;
+    std::optional<std::string> defaultResult_;
+    std::vector<std::string> loaded_, scripts_;
+    std::string url_, customUserAgent_;
+    int reloads_ = 0;
+    bool loading_ = false;
+    graphics::Point scroll_;
+    int scrollCount_ = 0;
+    bool lastScrollAnimated_ = false;
+    graphics::Rect frame_;
+    bool visible_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// The few GTK calls whose best form depends on the GTK 4 minor version. This
+// machine has GTK 4.8; newer releases offer GdkTextureDownloader and
+// deprecate some of what is used here.
+#include <cairo.h>
+#include <gtk/gtk.h>
+
+namespace engine::gtk_compat {
+
+// A new ARGB32 image surface holding the texture's pixels (premultiplied, as
+// cairo wants them); null when the texture is empty or memory runs out.
+cairo_surface_t* textureToSurface(GdkTexture* texture);
+
+// Takes the widget out of whatever container the runner put it in. Knows
+// GtkWindow, GtkFixed, GtkBox, GtkOverlay and GtkScrolledWindow parents;
+// returns false for any other.
+bool removeFromParent(GtkWidget* widget);
+
+}  // namespace engine::gtk_compat

@@ -1,0 +1,91 @@
+#pragma once
+// The real engine behind ui::WebView: one WebKitWebView of WebKitGTK 6.0.
+//
+// Every web view of the process shares one web context and one network
+// session (WebKitProcessContext). Each has its own settings and user-content
+// manager, so a custom user agent belongs to one view only. All client calls
+// come on the main thread, from WebKit's signals or async replies.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/WebEngine.h"
+
+namespace engine {
+
+class UserAgentOverride;
+
+class WebKitEngine : public WebEngine {
+public:
+    WebKitEngine();
+    ~WebKitEngine() override;
+    WebKitEngine(const WebKitEngine&) = delete;
+    WebKitEngine& operator=(const WebKitEngine&) = delete;
+    const char* name() const override { return "webkit"; }
+
+    // Where cookies (cookies.txt, Mozilla format) and website data persist.
+    // Call before the first engine is made.
+    static void setDataDirectory(const std::string& directory);
+    // The cookie file HTTP code can read; empty without a data directory.
+    static std::string cookieFile();
+    // Makes ui::WebView use this engine from now on.
+    static void install();
+    // Every engine alive, oldest first (for the desktop runner).
+    static std::vector<WebKitEngine*> live();
+    // Called after any engine's setGeometry, so the runner can place widgets.
+    static void setGeometryListener(std::function<void(WebKitEngine&)> listener);
+
+    // The WebKitWebView, for the runner to put in its window.
+    GtkWidget* widget() const { return GTK_WIDGET(view_); }
+    WebKitWebView* webView() const { return view_; }
+    graphics::Rect frameInWindow() const { return frame_; }
+    bool isVisible() const { return visible_; }
+
+    // WebEngine
+    void loadRequest(const foundation::URLRequest& request) override;
+    void reload() override;
+    void stopLoading() override;
+    bool isLoading() const override;
+    std::string currentURL() const override;
+    // A result that arrives after this engine is destroyed is dropped.
+    void evaluateJavaScript(const std::string& script, ScriptCallback done) override;
+    void setCustomUserAgent(const std::string& userAgent) override;
+    void scrollTo(graphics::Point offset, bool animated) override;
+    void setGeometry(graphics::Rect frameInWindow, bool visible) override;
+    // The surface lives until the callback returns; keep it with
+    // cairo_surface_reference. Dropped when this engine is destroyed first.
+    void snapshot(SnapshotCallback done) override;
+
+private:
+    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, char* uri,
+                                 GError* error, gpointer self);
+    static void onProgress(GObject* view, GParamSpec* spec, gpointer self);
+
+    bool decideNavigation(WebKitPolicyDecision* decision, bool newWindow);
+    // Runs a script the page cannot tell from its own, for scrolling.
+    void runQuietly(const std::string& script);
+
+    WebKitWebView* view_ = nullptr;
+    GCancellable* cancellable_ = nullptr;
+    std::unique_ptr<UserAgentOverride> agent_;
+    // Cleared in the destructor: lets a handler see that a client call
+    // destroyed this engine.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // A new-window request the client allowed and that now loads here; its
+    // navigation is not asked twice.
+    std::string approvedURI_;
+    // False while the view shows the empty document it starts with.
+    bool documentCommitted_ = false;
+    bool loadFailed_ = false;
+    graphics::Rect frame_;
+    bool visible_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#include "platform/engine/webkit/WebKitProcessContext.h"
+
+#include <filesystem>
+
+#include "platform/foundation/Log.h"
+
+namespace engine {
+
+namespace {
+
+struct Shared {
+    std::string dataDirectory;
+    WebKitWebContext* context = nullptr;
+    WebKitNetworkSession* session = nullptr;
+};
+
+Shared& shared() {
+    static Shared state;
+    return state;
+}
+
+}  // namespace
+
+void WebKitProcessContext::setDataDirectory(const std::string& directory) {
+    auto& state = shared();
+    if (state.session) {
+        foundation::Log::writef("WebKitEngine: data directory %s set after the first web view; "
+                                "kept %s",
+                                directory.c_str(), state.dataDirectory.c_str());
+        return;
+    }
+    state.dataDirectory = directory;
+}
+
+std::string WebKitProcessContext::cookieFile() {
+    const auto& dir = shared().dataDirectory;
+    return dir.empty() ? std::string() : (std::filesystem::path(dir) / "cookies.txt").string();
+}
+
+WebKitWebContext* WebKitProcessContext::webContext() {
+    auto& state = shared();
+    if (!state.context) {
+        state.context = webkit_web_context_new();
+        // The extension folder must be readable inside the web process's
+        // sandbox, and both calls must precede the first web process.
+        webkit_web_context_add_path_to_sandbox(state.context, QRLN_WEBEXT_DIR, TRUE);
+        webkit_web_context_set_web_process_extensions_directory(state.context, QRLN_WEBEXT_DIR);
+        if (!std::filesystem::exists(std::filesystem::path(QRLN_WEBEXT_DIR) / "libqrlnwebext.so"))
+            foundation::Log::writef("WebKitEngine: no web-process extension in %s; custom user "
+                                    "agents will not reach the network",
+                                    QRLN_WEBEXT_DIR);
+    }
+    return state.context;
+}
+
+WebKitNetworkSession* WebKitProcessContext::networkSession() {
+    auto& state = shared();
+    if (state.session) return state.session;
+    if (state.dataDirectory.empty()) {
+        foundation::Log::write("WebKitEngine: no data directory; cookies are not kept");
+        state.session = webkit_network_session_new_ephemeral();
+        return state.session;
+    }
+    std::filesystem::path root(state.dataDirectory);
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    if (error)
+        foundation::Log::writef("WebKitEngine: cannot make data directory %s: %s",
+                                state.dataDirectory.c_str(), error.message().c_str());
+    state.session = webkit_network_session_new((root / "webkit-data").c_str(),
+                                               (root / "webkit-cache").c_str());
+    WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(state.session);
+    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile().c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+    return state.session;
+}
+
+const std::string& WebKitProcessContext::engineUserAgent() {
+    static const std::string agent = [] {
+        WebKitSettings* settings = webkit_settings_new();
+        std::string value = webkit_settings_get_user_agent(settings);
+        g_object_unref(settings);
+        return value;
+    }();
+    return agent;
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// A parsed URL in the platform's manner: scheme, host (letter case kept),
+// path, query, and the absolute text exactly as given.
+#include <optional>
+#include <string>
+
+namespace foundation {
+
+class URL {
+public:
+    // Nothing when the text has no scheme ("letters, digits, + - ." then ":").
+    static std::optional<URL> parse(const std::string& text);
+
+    const std::string& absoluteString() const { return text_; }
+    const std::string& scheme() const { return scheme_; }  // as written
+    const std::string& host() const { return host_; }      // empty when none
+    const std::string& path() const { return path_; }
+    const std::string& query() const { return query_; }  // after '?', before '#'
+    int port() const { return port_; }                   // -1 when none
+
+private:
+    std::string text_, scheme_, host_, path_, query_;
+    int port_ = -1;
+};
+
+struct URLRequest {
+    std::string url;  // the text as given; may not parse
+    std::string method = "GET";
+};
+
+// Percent-decoding: every %XX replaced by its byte. Nothing when an escape is
+// malformed or the bytes are not valid UTF-8.
+std::optional<std::string> percentDecode(const std::string& text);
+// Percent-encoding of everything but unreserved characters.
+std::string percentEncode(const std::string& text);
+
+}  // namespace foundation

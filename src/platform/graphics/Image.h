@@ -1,0 +1,86 @@
+#pragma once
+// A picture: premultiplied ARGB pixels (a cairo image surface), a scale
+// (pixels per point) and an orientation that says how the stored pixels are
+// turned for display. size() is in points and already turned.
+#include <cairo.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+
+namespace graphics {
+
+enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+
+class Image {
+public:
+    // A picture of the application's resources by file name ("back.png",
+    // "hud/success.png"); prefers a "@2x" variant at scale 2. Nothing when
+    // missing. Loaded pictures are cached by name.
+    static std::shared_ptr<Image> named(const std::string& name);
+    // Where named() looks; the compiled-in resources folder by default.
+    static void setResourceDirectory(const std::string& directory);
+    static std::string resourceDirectory();
+
+    // Decodes JPEG, PNG and the other formats gdk-pixbuf reads; a JPEG's EXIF
+    // orientation becomes the picture's orientation. Nothing when the bytes
+    // are no picture.
+    static std::shared_ptr<Image> fromData(const std::string& bytes, double scale = 1);
+    // Takes a reference on the surface (must be an image surface).
+    static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale = 1,
+                                              ImageOrientation orientation = ImageOrientation::Up);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    Size size() const;  // points, orientation applied
+    double scale() const { return scale_; }
+    ImageOrientation orientation() const { return orientation_; }
+    int pixelWidth() const;   // stored pixels
+    int pixelHeight() const;  // stored pixels
+    cairo_surface_t* surface() const { return surface_; }
+
+    // Draws the whole picture stretched into rect, orientation applied.
+    void drawInRect(cairo_t* cr, Rect rect, double alpha = 1) const;
+
+    // Encodings of the upright picture. Empty on failure.
+    std::string jpegData(double quality) const;
+    std::string pngData() const;
+    bool writePNG(const std::string& path) const;
+
+    // Unpremultiplied colour of one stored pixel (tests).
+    Color pixelAt(int x, int y) const;
+
+private:
+    Image() = default;
+    cairo_surface_t* surface_ = nullptr;
+    double scale_ = 1;
+    ImageOrientation orientation_ = ImageOrientation::Up;
+};
+
+// A bitmap drawing context, as the platform's image contexts: a size in
+// points, opaque or not, a scale (0 = the main screen's scale).
+class ImageContext {
+public:
+    ImageContext(Size size, bool opaque, double scale);
+    ~ImageContext();
+    ImageContext(const ImageContext&) = delete;
+    ImageContext& operator=(const ImageContext&) = delete;
+    cairo_t* cr() const { return cr_; }  // user space in points
+    void fillRect(Rect rect, Color color);
+    std::shared_ptr<Image> image() const;
+
+private:
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    double scale_ = 1;
+};
+
+// Used when a context is asked for scale 0.
+void setMainScreenScale(double scale);
+double mainScreenScale();
+
+}  // namespace graphics

@@ -1,0 +1,142 @@
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ResponderChain.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+const char* const kSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
+}
+
+Application& Application::shared() {
+    static Application application;
+    return application;
+}
+
+void Application::setDelegate(std::shared_ptr<ApplicationDelegate> delegate) {
+    delegate_ = std::move(delegate);
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& window) {
+    if (!window) return;
+    // A window made visible again moves to the front.
+    std::erase(windows_, window);
+    windows_.push_back(window);
+    key_ = window;
+    setNeedsDisplay();
+}
+
+Rect Application::statusBarFrame() const {
+    const Screen& screen = Screen::main();
+    return Rect::make(0, 0, screen.bounds().width(), screen.statusBarHeight());
+}
+
+void Application::setNetworkActivityIndicatorVisible(bool visible) {
+    activity_ = visible;
+    setNeedsDisplay();
+}
+
+bool Application::openURL(const std::string& url) {
+    opened_.push_back(url);
+    if (opener_) return opener_(url);
+    foundation::Log::write("open URL: " + url);
+    return false;
+}
+
+bool Application::launch(const Dictionary& launchOptions) {
+    auto delegate = delegate_;  // held: the delegate may replace itself
+    if (!delegate) {
+        foundation::Log::write("application: launched without a delegate");
+        return false;
+    }
+    bool launched = delegate->applicationDidFinishLaunchingWithOptions(*this, launchOptions);
+    becomeActive();
+    return launched;
+}
+
+void Application::becomeActive() {
+    if (auto delegate = delegate_) delegate->applicationDidBecomeActive(*this);
+}
+
+void Application::resignActive() {
+    if (auto delegate = delegate_) delegate->applicationWillResignActive(*this);
+}
+
+void Application::receiveRemoteNotification(const Dictionary& payload) {
+    if (auto delegate = delegate_)
+        delegate->applicationDidReceiveRemoteNotification(*this, payload);
+}
+
+bool Application::handleIncomingURL(const std::string& url, const std::string& sourceApplication) {
+    auto parsed = foundation::URL::parse(url);
+    if (!parsed) {
+        foundation::Log::write("application: incoming URL is not a URL: \"" + url + "\"");
+        return false;
+    }
+    auto delegate = delegate_;
+    if (!delegate) {
+        foundation::Log::write("application: incoming URL without a delegate: " + url);
+        return false;
+    }
+    Dictionary options = Dictionary::object();
+    options[kSourceApplicationKey] = sourceApplication;
+    return delegate->applicationOpenURL(*this, *parsed, options);
+}
+
+void Application::tap(Point pointInScreen) {
+    TouchSet touches{Touch{pointInScreen}};
+    TouchEvent event{touches};
+    // The status bar lies above every window; no view sees its touches.
+    if (statusBarFrame().contains(pointInScreen)) {
+        if (auto delegate = delegate_) delegate->touchesBegan(touches, event);
+        return;
+    }
+    auto window = keyWindow();
+    if (!window) {
+        foundation::Log::write("application: tap with no window on screen; ignored");
+        return;
+    }
+    Point inWindow{pointInScreen.x - window->frame().minX(),
+                   pointInScreen.y - window->frame().minY()};
+    touches = TouchSet{Touch{inWindow}};
+    event = TouchEvent{touches};
+    auto hit = window->hitTest(inWindow);
+    if (!hit) return;  // outside the window
+    if (auto control = std::dynamic_pointer_cast<Control>(hit)) {
+        // A disabled control swallows the tap, as on the platform.
+        if (control->isEnabled())
+            control->sendActionsForControlEvent(ControlEvent::TouchUpInside, event);
+        return;
+    }
+    passTouchesUpResponderChain(hit, touches, event);
+}
+
+void Application::reset() {
+    // Moved out first: tearing them down may call back into the application.
+    auto delegate = std::move(delegate_);
+    auto windows = std::move(windows_);
+    delegate_.reset();
+    windows_.clear();
+    key_.reset();
+    activity_ = false;
+    opened_.clear();
+    opener_ = {};
+}
+
+int applicationMain(std::shared_ptr<ApplicationDelegate> delegate,
+                    const Dictionary& launchOptions) {
+    Application& application = Application::shared();
+    application.setDelegate(std::move(delegate));
+    application.launch(launchOptions);
+    foundation::RunLoop::main().run();
+    return 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,94 @@
+#include "platform/ui/Button.h"
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace ui {
+
+namespace {
+
+template <class Map>
+auto forState(const Map& values, ControlState state) -> typename Map::mapped_type {
+    if (auto it = values.find(state); it != values.end()) return it->second;
+    if (auto it = values.find(ControlState::Normal); it != values.end()) return it->second;
+    return {};
+}
+
+}  // namespace
+
+std::shared_ptr<Button> Button::create(ButtonType type, Rect frame) {
+    auto button = std::shared_ptr<Button>(new Button(frame));
+    button->type_ = type;
+    return button;
+}
+
+void Button::setBackgroundImage(std::shared_ptr<graphics::Image> image, ControlState state) {
+    backgrounds_[state] = std::move(image);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<graphics::Image> Button::backgroundImage(ControlState state) const {
+    auto it = backgrounds_.find(state);
+    return it == backgrounds_.end() ? nullptr : it->second;
+}
+
+void Button::setImage(std::shared_ptr<graphics::Image> image, ControlState state) {
+    images_[state] = std::move(image);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<graphics::Image> Button::image(ControlState state) const {
+    auto it = images_.find(state);
+    return it == images_.end() ? nullptr : it->second;
+}
+
+void Button::setTitle(const std::string& title, ControlState state) {
+    titles_[state] = title;
+    setNeedsDisplay();
+}
+
+std::string Button::title(ControlState state) const {
+    auto it = titles_.find(state);
+    return it == titles_.end() ? std::string() : it->second;
+}
+
+void Button::setTitleColor(Color color, ControlState state) {
+    titleColors_[state] = color;
+    setNeedsDisplay();
+}
+
+Color Button::titleColor(ControlState state) const {
+    if (auto it = titleColors_.find(state); it != titleColors_.end()) return it->second;
+    if (auto it = titleColors_.find(ControlState::Normal); it != titleColors_.end())
+        return it->second;
+    // The platform's defaults: white on custom buttons, the tint on system ones.
+    return type_ == ButtonType::System ? Color::rgb255(0, 122, 255) : Color::white();
+}
+
+void Button::setTitleFont(graphics::Font font) {
+    font_ = std::move(font);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<graphics::Image> Button::currentBackgroundImage() const {
+    return forState(backgrounds_, state());
+}
+
+std::shared_ptr<graphics::Image> Button::currentImage() const {
+    return forState(images_, state());
+}
+
+std::string Button::currentTitle() const {
+    return forState(titles_, state());
+}
+
+void Button::draw(cairo_t* cr, Rect bounds) const {
+    View::draw(cr, bounds);
+    if (auto background = currentBackgroundImage()) background->drawInRect(cr, bounds);
+    if (auto picture = currentImage()) drawImage(cr, *picture, bounds, ContentMode::Center);
+    std::string text = currentTitle();
+    if (!text.empty())
+        drawText(cr, text, font_, titleColor(state()), bounds, TextAlignment::Center, 1);
+}
+
+}  // namespace ui

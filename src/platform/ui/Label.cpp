@@ -1,0 +1,156 @@
+#include "platform/ui/Label.h"
+
+#include <glib.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "platform/foundation/Log.h"
+
+namespace ui {
+
+namespace {
+
+// The default sans face may lack Chinese; naming a CJK face after the asked
+// family lets pango take glyphs from it where the first has none.
+constexpr const char* kCJKFallback = "WenQuanYi Micro Hei";
+
+PangoFontDescription* describe(const graphics::Font& font) {
+    std::string family = font.family.empty() || font.family == "sans-serif" ? "Sans" : font.family;
+    family += std::string(",") + kCJKFallback;
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, family.c_str());
+    // Our user space is in points, so a point size is an absolute size.
+    double size = font.pointSize > 0 && std::isfinite(font.pointSize) ? font.pointSize : 17;
+    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    return desc;
+}
+
+std::string validUTF8(const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    foundation::Log::write(
+        "Label: text is not valid UTF-8; drawing it with replacement characters");
+    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string out = fixed;
+    g_free(fixed);
+    return out;
+}
+
+// Metrics that do not depend on the device's pixel grid, so that measured
+// and drawn sizes agree at every screen scale.
+void unhintMetrics(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+}
+
+void configure(PangoLayout* layout, const std::string& text, const graphics::Font& font,
+               double width, int lines, TextAlignment alignment) {
+    PangoFontDescription* desc = describe(font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    std::string valid = validUTF8(text);
+    pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
+    if (width > 0 && std::isfinite(width)) {
+        pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (lines > 0) {
+            // A negative height limits the number of lines; the last one
+            // shown ends in an ellipsis when text remains.
+            pango_layout_set_height(layout, -lines);
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        }
+    }
+    switch (alignment) {
+        case TextAlignment::Left:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+            break;
+        case TextAlignment::Center:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+            break;
+        case TextAlignment::Right:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+            break;
+    }
+}
+
+Size layoutSize(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return {std::ceil(static_cast<double>(logical.width) / PANGO_SCALE),
+            std::ceil(static_cast<double>(logical.height) / PANGO_SCALE)};
+}
+
+}  // namespace
+
+Size measureText(const std::string& text, const graphics::Font& font, double width, int lines) {
+    if (text.empty()) return {};
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    unhintMetrics(context);
+    PangoLayout* layout = pango_layout_new(context);
+    configure(layout, text, font, width, lines, TextAlignment::Left);
+    Size size = layoutSize(layout);
+    g_object_unref(layout);
+    g_object_unref(context);
+    if (width > 0) size.width = std::min(size.width, width);
+    return size;
+}
+
+void drawText(cairo_t* cr, const std::string& text, const graphics::Font& font, Color color,
+              Rect rect, TextAlignment alignment, int lines) {
+    if (text.empty() || rect.isEmpty()) return;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    unhintMetrics(pango_layout_get_context(layout));
+    pango_layout_context_changed(layout);
+    configure(layout, text, font, rect.width(), lines, alignment);
+    Size size = layoutSize(layout);
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    // Centred vertically, as the platform's labels are.
+    cairo_move_to(cr, rect.minX(), rect.minY() + (rect.height() - size.height) / 2);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+std::shared_ptr<Label> Label::create(Rect frame) {
+    return std::shared_ptr<Label>(new Label(frame));
+}
+
+void Label::setText(const std::string& text) {
+    text_ = text;
+    setNeedsDisplay();
+}
+
+void Label::setFont(graphics::Font font) {
+    font_ = std::move(font);
+    setNeedsDisplay();
+}
+
+void Label::setTextColor(Color color) {
+    color_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines) {
+    lines_ = lines < 0 ? 0 : lines;
+    setNeedsDisplay();
+}
+
+Size Label::sizeThatFits(double width) const {
+    return measureText(text_, font_, width, lines_);
+}
+
+void Label::draw(cairo_t* cr, Rect bounds) const {
+    View::draw(cr, bounds);
+    drawText(cr, text_, font_, color_, bounds, alignment_, lines_);
+}
+
+}  // namespace ui

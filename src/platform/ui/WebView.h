@@ -1,0 +1,75 @@
+#pragma once
+// The web view: a view whose content comes from a web engine (WebKitGTK in
+// the application, the scripted engine in unit tests). Its first subview is
+// its scroll view. The engine is made at construction, from the factory in
+// force, and takes the registered "UserAgent" user default as its agent, as
+// the platform's web views do.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/WebEngine.h"
+#include "platform/foundation/URL.h"
+#include "platform/ui/ScrollView.h"
+
+namespace ui {
+
+using engine::NavigationType;
+
+class WebView;
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool webViewShouldStartLoadWithRequest(WebView&, const foundation::URLRequest&,
+                                                   NavigationType) {
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView&) {}
+    virtual void webViewDidFinishLoad(WebView&) {}
+    virtual void webViewDidFailLoadWithError(WebView&, const std::string& /*error*/) {}
+    // The engine's own progress estimate (used by the progress proxy).
+    virtual void webViewEstimatedProgress(WebView&, double /*progress*/) {}
+};
+
+class WebView : public View, private engine::WebEngineClient {
+public:
+    static std::shared_ptr<WebView> create(Rect frame = {});
+    ~WebView() override;
+    const char* className() const override { return "WebView"; }
+
+    std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+    void loadRequest(const foundation::URLRequest& request);
+    void reload();
+    void stopLoading();
+    bool isLoading() const;
+    std::string currentURL() const;
+    // The platform's script evaluation. The callback gets the result text on
+    // the main thread (later on the real engine); it may be empty.
+    void evaluateJavaScript(const std::string& script, engine::ScriptCallback done = {});
+    const std::string& userAgent() const { return userAgent_; }
+
+    engine::WebEngine& engine() const { return *engine_; }
+    void setFrame(Rect frame) override;
+    void draw(cairo_t* cr, Rect bounds) const override;
+
+protected:
+    explicit WebView(Rect frame);
+
+private:
+    bool engineShouldStartLoad(const foundation::URLRequest& request, NavigationType type) override;
+    void engineDidStartLoad() override;
+    void engineDidFinishLoad() override;
+    void engineDidFailLoad(const std::string& error) override;
+    void engineEstimatedProgress(double progress) override;
+
+    std::unique_ptr<engine::WebEngine> engine_;
+    std::shared_ptr<ScrollView> scrollView_;
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::string userAgent_;
+};
+
+}  // namespace ui

@@ -1,0 +1,100 @@
+#include "shell/CommandLine.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace shell {
+
+namespace {
+
+std::optional<double> parseSeconds(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage:\n"
+           "  qrln [options]                       run the application\n"
+           "  qrln demo [options]                  run it on the embedded demo site\n"
+           "  qrln push JSON [--data-dir DIR]      hand a push payload to the running app\n"
+           "  qrln open-url URL [--data-dir DIR]   hand an incoming URL to the running app\n"
+           "options:\n"
+           "  --site URL            the site's root URL (default: the compiled-in one)\n"
+           "  --data-dir DIR        user defaults, keychain and web data\n"
+           "  --log FILE            also write every log line to FILE\n"
+           "  --quit-after SECONDS  quit after this many seconds\n"
+           "  --screenshot FILE     write a PNG of the phone screen just before quitting\n"
+           "  --dump-views FILE     write the navigation stack as JSON just before quitting\n"
+           "  --help                this text\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
+    Options options;
+    std::size_t i = 0;
+    if (i < arguments.size()) {
+        const std::string& first = arguments[i];
+        if (first == "demo") {
+            options.command = Command::Demo;
+            ++i;
+        } else if (first == "push" || first == "open-url") {
+            options.command = first == "push" ? Command::Push : Command::OpenURL;
+            ++i;
+            if (i >= arguments.size()) return {std::nullopt, first + ": missing argument"};
+            options.argument = arguments[i++];
+        }
+    }
+
+    const std::map<std::string, std::string*> textOptions = {
+        {"--site", &options.site},
+        {"--data-dir", &options.dataDirectory},
+        {"--log", &options.logFile},
+        {"--screenshot", &options.screenshotFile},
+        {"--dump-views", &options.dumpViewsFile},
+    };
+    for (; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> value;
+        if (name == "--help" || name == "-h") {
+            options.command = Command::Help;
+            return {options, ""};
+        }
+        if (name.rfind("--", 0) != 0) return {std::nullopt, "unexpected argument: " + name};
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        bool known = textOptions.count(name) || name == "--quit-after";
+        if (!known) return {std::nullopt, "unknown option: " + name};
+        if (!value) {
+            if (i + 1 >= arguments.size()) return {std::nullopt, name + ": missing value"};
+            value = arguments[++i];
+        }
+        if (name == "--quit-after") {
+            auto seconds = parseSeconds(*value);
+            if (!seconds)
+                return {std::nullopt, "--quit-after: not a number of seconds: \"" + *value + "\""};
+            options.quitAfterSeconds = seconds;
+            continue;
+        }
+        if (value->empty()) return {std::nullopt, name + ": empty value"};
+        *textOptions.at(name) = *value;
+    }
+
+    bool remote = options.command == Command::Push || options.command == Command::OpenURL;
+    if (remote && (!options.site.empty() || !options.logFile.empty() || options.quitAfterSeconds ||
+                   !options.screenshotFile.empty() || !options.dumpViewsFile.empty()))
+        return {std::nullopt, "push and open-url take only --data-dir"};
+    if (options.command == Command::Demo && !options.site.empty())
+        return {std::nullopt, "demo: --site is the demo site's own address; leave it out"};
+    return {options, ""};
+}
+
+}  // namespace shell

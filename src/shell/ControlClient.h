@@ -1,0 +1,17 @@
+#pragma once
+// The other side of ControlSocket: hands one line to the application that
+// runs with a data directory and waits for its answer.
+#include <string>
+
+namespace shell {
+
+struct ControlReply {
+    bool delivered = false;  // an application answered
+    bool ok = false;         // and it answered "ok"
+    std::string text;        // the answer after "ok"/"error:", or why nothing came
+};
+
+ControlReply sendControlLine(const std::string& socketPath, const std::string& line,
+                             double timeoutSeconds = 10);
+
+}  // namespace shell

@@ -1,0 +1,213 @@
+#include "shell/DesktopWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <set>
+
+#include "platform/engine/webkit/WebKitEngine.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "shell/PageViews.h"
+#include "shell/StatusBarPainter.h"
+
+namespace shell {
+
+namespace {
+
+constexpr guint kTickMilliseconds = 16;
+
+GdkRectangle pixelRect(graphics::Rect rect) {
+    // Whole logical pixels; edges rounded so that neighbours meet.
+    int x0 = static_cast<int>(std::lround(rect.minX()));
+    int y0 = static_cast<int>(std::lround(rect.minY()));
+    int x1 = static_cast<int>(std::lround(rect.maxX()));
+    int y1 = static_cast<int>(std::lround(rect.maxY()));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool sameRect(const GdkRectangle& a, const GdkRectangle& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
+    : onCloseRequest_(std::move(closeRequested)) {
+    graphics::Rect screen = ui::Screen::main().bounds();
+    int width = static_cast<int>(std::lround(screen.width()));
+    int height = static_cast<int>(std::lround(screen.height()));
+
+    window_ = gtk_window_new();
+    gtk_window_set_title(GTK_WINDOW(window_), "qrln");
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+    g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
+
+    overlay_ = gtk_overlay_new();
+    gtk_window_set_child(GTK_WINDOW(window_), overlay_);
+    g_signal_connect(overlay_, "get-child-position", G_CALLBACK(onChildPosition), this);
+
+    back_ = gtk_drawing_area_new();
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(back_), width);
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(back_), height);
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(back_), drawBack, this, nullptr);
+    gtk_overlay_set_child(GTK_OVERLAY(overlay_), back_);
+    GtkGesture* click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
+    g_signal_connect(click, "released", G_CALLBACK(onClickReleased), this);
+    gtk_widget_add_controller(back_, GTK_EVENT_CONTROLLER(click));
+
+    front_ = gtk_drawing_area_new();
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(front_), drawFront, this, nullptr);
+    // Bars drawn here are tapped through the back area, which sees the
+    // same point; the layer itself never takes a click.
+    gtk_widget_set_can_target(front_, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), front_);
+
+    tickSource_ = g_timeout_add(kTickMilliseconds, onTick, this);
+}
+
+DesktopWindow::~DesktopWindow() {
+    g_source_remove(tickSource_);
+    // The web widgets belong to their engines, which may outlive this
+    // window: hand them back unparented.
+    for (auto* engine : engine::WebKitEngine::live()) {
+        GtkWidget* widget = engine->widget();
+        if (gtk_widget_get_parent(widget) == overlay_)
+            gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), widget);
+    }
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(overlay_, this);
+    gtk_window_destroy(GTK_WINDOW(window_));
+}
+
+void DesktopWindow::present() {
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+std::shared_ptr<ui::Window> DesktopWindow::shownWindow() const {
+    return ui::Application::shared().keyWindow();
+}
+
+gboolean DesktopWindow::onTick(gpointer self) {
+    static_cast<DesktopWindow*>(self)->tick();
+    return G_SOURCE_CONTINUE;
+}
+
+void DesktopWindow::tick() {
+    if (auto window = shownWindow()) window->layoutIfNeeded();
+    bool moved = placePageWidgets();
+    std::uint64_t generation = ui::displayGeneration();
+    long minute = static_cast<long>(std::time(nullptr) / 60);
+    // The activity indicator spins: it needs every frame.
+    bool spinning = ui::Application::shared().isNetworkActivityIndicatorVisible();
+    if (moved || spinning || generation != drawnGeneration_ || minute != drawnMinute_) {
+        drawnGeneration_ = generation;
+        drawnMinute_ = minute;
+        gtk_widget_queue_draw(back_);
+        gtk_widget_queue_draw(front_);
+    }
+}
+
+bool DesktopWindow::placePageWidgets() {
+    std::set<GtkWidget*> liveWidgets;
+    for (auto* engine : engine::WebKitEngine::live()) liveWidgets.insert(engine->widget());
+    // Widgets of engines that are gone: their pointers may be stale, so
+    // forget them without touching them.
+    std::erase_if(placement_, [&](const auto& entry) { return !liveWidgets.count(entry.first); });
+    std::erase_if(stacking_, [&](GtkWidget* widget) { return !liveWidgets.count(widget); });
+
+    std::vector<GtkWidget*> order;
+    std::map<GtkWidget*, GdkRectangle> wanted;
+    if (auto window = shownWindow()) {
+        for (const auto& page : pageViews(*window)) {
+            if (!page.engine) continue;
+            GtkWidget* widget = page.engine->widget();
+            GtkWidget* parent = gtk_widget_get_parent(widget);
+            if (parent && parent != overlay_) continue;  // someone else's
+            if (!parent) gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), widget);
+            order.push_back(widget);
+            wanted[widget] = pixelRect(page.rectInWindow);
+        }
+    }
+
+    bool moved = false;
+    for (GtkWidget* widget : liveWidgets) {
+        bool shown = wanted.count(widget) > 0;
+        if (gtk_widget_get_parent(widget) != overlay_) continue;
+        if (gtk_widget_get_visible(widget) != shown) {
+            gtk_widget_set_visible(widget, shown);
+            moved = true;
+        }
+    }
+    for (const auto& [widget, rect] : wanted) {
+        auto it = placement_.find(widget);
+        if (it == placement_.end() || !sameRect(it->second, rect)) moved = true;
+    }
+    for (auto it = placement_.begin(); it != placement_.end();)
+        it = wanted.count(it->first) ? std::next(it) : placement_.erase(it);
+    for (const auto& [widget, rect] : wanted) placement_[widget] = rect;
+
+    if (order != stacking_) {
+        restack(order);
+        stacking_ = order;
+        moved = true;
+    }
+    if (moved) gtk_widget_queue_allocate(overlay_);
+    return moved;
+}
+
+void DesktopWindow::restack(const std::vector<GtkWidget*>& order) {
+    // Each one just behind the front layer, in painter's order.
+    for (GtkWidget* widget : order) gtk_widget_insert_before(widget, overlay_, front_);
+}
+
+gboolean DesktopWindow::onChildPosition(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation,
+                                        gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    auto it = self->placement_.find(child);
+    if (it == self->placement_.end()) return FALSE;  // the front layer: the whole overlay
+    *allocation = it->second;
+    return TRUE;
+}
+
+void DesktopWindow::drawBack(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (auto window = self->shownWindow()) {
+        ui::RenderOptions options;
+        options.pass = ui::RenderPass::BehindWeb;
+        ui::renderView(cr, *window, options);
+    }
+}
+
+void DesktopWindow::drawFront(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    if (auto window = self->shownWindow()) {
+        ui::RenderOptions options;
+        options.pass = ui::RenderPass::InFrontOfWeb;
+        ui::renderView(cr, *window, options);
+    }
+    auto& application = ui::Application::shared();
+    StatusBarState state;
+    state.networkActivity = application.isNetworkActivityIndicatorVisible();
+    state.now = std::time(nullptr);
+    state.spinnerPhase = foundation::RunLoop::main().now();
+    paintStatusBar(cr, application.statusBarFrame(), state);
+}
+
+void DesktopWindow::onClickReleased(GtkGestureClick*, int, double x, double y, gpointer) {
+    ui::Application::shared().tap({x, y});
+}
+
+gboolean DesktopWindow::onCloseRequest(GtkWindow*, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    if (self->onCloseRequest_) self->onCloseRequest_();
+    return TRUE;  // the runner decides when the window goes
+}
+
+}  // namespace shell

@@ -1,0 +1,67 @@
+#pragma once
+// The phone screen in a desktop window. The view tree is drawn with cairo in
+// two layers around the real WebKit widgets of the page views:
+//
+//   back drawing area   what lies behind the first page; takes the clicks
+//   WebKit widgets      each page view's widget at its frame on screen
+//   front drawing area  what lies in front of the page (bars, progress) and
+//                       the status bar; lets every click through
+//
+// A ~16 ms tick follows the view tree: it redraws when the display
+// generation moves and re-places the widgets when frames change.
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Window.h"
+
+namespace shell {
+
+class DesktopWindow {
+public:
+    // closeRequested runs when the user closes the window; the window stays
+    // until this object is destroyed.
+    explicit DesktopWindow(std::function<void()> closeRequested);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    void present();
+    GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
+
+private:
+    static gboolean onTick(gpointer self);
+    static void drawBack(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+    static void drawFront(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+    static void onClickReleased(GtkGestureClick* gesture, int presses, double x, double y,
+                                gpointer self);
+    static gboolean onChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation,
+                                    gpointer self);
+    static gboolean onCloseRequest(GtkWindow* window, gpointer self);
+
+    void tick();
+    // Puts the page views' widgets where their views are, shows them in
+    // painter's order and hides every other web widget. True when anything
+    // moved.
+    bool placePageWidgets();
+    void restack(const std::vector<GtkWidget*>& order);
+    std::shared_ptr<ui::Window> shownWindow() const;
+
+    std::function<void()> onCloseRequest_;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* overlay_ = nullptr;
+    GtkWidget* back_ = nullptr;
+    GtkWidget* front_ = nullptr;
+    guint tickSource_ = 0;
+    std::uint64_t drawnGeneration_ = ~std::uint64_t{0};
+    long drawnMinute_ = -1;
+    // Where each shown web widget stands, in overlay coordinates.
+    std::map<GtkWidget*, GdkRectangle> placement_;
+    std::vector<GtkWidget*> stacking_;
+};
+
+}  // namespace shell

@@ -1,0 +1,167 @@
+#include "shell/Runner.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/AppConfig.h"
+#include "app/AppEntry.h"
+#include "platform/engine/webkit/WebKitEngine.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "shell/RemoteCommands.h"
+#include "shell/Screenshot.h"
+#include "shell/ViewDump.h"
+
+namespace shell {
+
+namespace {
+
+constexpr guint kLaunchWatchMilliseconds = 50;
+// How long the pages get to hand over their pictures for a screenshot.
+constexpr double kSnapshotDeadlineSeconds = 5;
+
+}  // namespace
+
+std::string resolveDataDirectory(const Options& options) {
+    std::string directory =
+        options.dataDirectory.empty() ? app::defaultDataDirectory() : options.dataDirectory;
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(directory, ec);
+    return ec ? directory : absolute.lexically_normal().string();
+}
+
+Runner::Runner(Options options) : options_(std::move(options)) {}
+
+Runner::~Runner() {
+    teardown();
+}
+
+bool Runner::prepare() {
+    dataDirectory_ = resolveDataDirectory(options_);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDirectory_, ec);
+    if (ec || !std::filesystem::is_directory(dataDirectory_)) {
+        std::cerr << "qrln: cannot use data directory " << dataDirectory_ << ": "
+                  << (ec ? ec.message() : "not a directory") << '\n';
+        return false;
+    }
+    if (!options_.logFile.empty()) {
+        // One run per file: the log starts empty. Checked here, since the
+        // log itself has nowhere to complain.
+        if (!std::ofstream(options_.logFile, std::ios::trunc)) {
+            std::cerr << "qrln: cannot write the log file " << options_.logFile << '\n';
+            return false;
+        }
+        foundation::Log::setFile(options_.logFile);
+    }
+    foundation::Log::setEchoToStderr(true);
+
+    auto& config = app::config();
+    if (!options_.site.empty()) config.siteRootURL = options_.site;
+    config.dataDirectory = dataDirectory_;
+    foundation::UserDefaults::standard().setStorageDirectory(dataDirectory_);
+    foundation::Keychain::shared().setStorageDirectory(dataDirectory_);
+    engine::WebKitEngine::setDataDirectory(dataDirectory_);
+    engine::WebKitEngine::install();
+
+    if (!gtk_init_check()) {
+        std::cerr << "qrln: cannot open a display (without a screen, run it under xvfb-run -a)\n";
+        return false;
+    }
+    // The main loop is GLib's default context, which GTK and WebKit use too.
+    foundation::RunLoop::main().useRealClock();
+    return true;
+}
+
+int Runner::run(int argc, char** argv) {
+    if (!prepare()) return 1;
+
+    window_ = std::make_unique<DesktopWindow>([this] { beginQuit(); });
+    window_->present();
+    launchWatch_ = g_timeout_add(kLaunchWatchMilliseconds, onWatchLaunch, this);
+    interruptWatch_ = g_unix_signal_add(SIGINT, onSignal, this);
+    terminateWatch_ = g_unix_signal_add(SIGTERM, onSignal, this);
+    if (options_.quitAfterSeconds) {
+        double milliseconds = std::min(*options_.quitAfterSeconds * 1000, double{G_MAXUINT});
+        quitTimer_ = g_timeout_add(static_cast<guint>(milliseconds), onQuitAfter, this);
+    }
+
+    int status = app::appMain(argc, argv);
+    teardown();
+    // Asked-for output that could not be written fails the run.
+    return outputFailed_ && status == 0 ? 1 : status;
+}
+
+gboolean Runner::onWatchLaunch(gpointer data) {
+    auto* self = static_cast<Runner*>(data);
+    // Pushes and URLs are for a launched application: open the door only
+    // once it shows a window.
+    if (!ui::Application::shared().keyWindow()) return G_SOURCE_CONTINUE;
+    self->launchWatch_ = 0;
+    auto control = std::make_unique<ControlSocket>(ControlSocket::pathFor(self->dataDirectory_),
+                                                   runRemoteCommand);
+    std::string error;
+    if (control->start(error))
+        self->control_ = std::move(control);
+    else
+        foundation::Log::write("control: " + error + "; push and open-url are not available");
+    return G_SOURCE_REMOVE;
+}
+
+gboolean Runner::onQuitAfter(gpointer data) {
+    auto* self = static_cast<Runner*>(data);
+    self->quitTimer_ = 0;
+    self->beginQuit();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean Runner::onSignal(gpointer data) {
+    static_cast<Runner*>(data)->beginQuit();
+    return G_SOURCE_CONTINUE;
+}
+
+void Runner::beginQuit() {
+    if (quitting_) return;
+    quitting_ = true;
+    if (options_.screenshotFile.empty()) {
+        finishQuit();
+        return;
+    }
+    Screenshot::take(options_.screenshotFile, kSnapshotDeadlineSeconds, [this](bool written) {
+        if (written)
+            std::cerr << "qrln: screenshot written to " << options_.screenshotFile << '\n';
+        else
+            outputFailed_ = true;
+        finishQuit();
+    });
+}
+
+void Runner::finishQuit() {
+    if (!options_.dumpViewsFile.empty() && !writeNavigationStack(options_.dumpViewsFile))
+        outputFailed_ = true;
+    foundation::RunLoop::main().quit();
+}
+
+void Runner::teardown() {
+    for (guint* source : {&quitTimer_, &launchWatch_, &interruptWatch_, &terminateWatch_}) {
+        if (*source) g_source_remove(*source);
+        *source = 0;
+    }
+    control_.reset();
+    if (!window_) return;
+    // The application's views and web engines go while GTK still runs and
+    // before the statics they use are destroyed.
+    ui::Application::shared().reset();
+    window_.reset();
+}
+
+}  // namespace shell

@@ -1,0 +1,77 @@
+// `qrln`: the desktop runner. Runs the application in a window (or under
+// xvfb-run without a screen), runs it on the embedded demo site, or hands a
+// push payload or an incoming URL to an application already running.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "DemoServer.h"
+#include "shell/CommandLine.h"
+#include "shell/ControlClient.h"
+#include "shell/ControlSocket.h"
+#include "shell/Runner.h"
+
+namespace {
+
+// Quiet, screenless-friendly defaults for GTK and WebKit; the caller's own
+// settings win.
+void prepareEnvironment() {
+    setenv("GTK_A11Y", "none", 0);
+    setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 0);
+    setenv("NO_AT_BRIDGE", "1", 0);
+}
+
+int sendToRunningApplication(const shell::Options& options) {
+    const char* name = options.command == shell::Command::Push ? "push" : "open-url";
+    std::string socket = shell::ControlSocket::pathFor(shell::resolveDataDirectory(options));
+    auto reply = shell::sendControlLine(socket, std::string(name) + " " + options.argument);
+    if (!reply.delivered) {
+        std::cerr << "qrln " << name << ": " << reply.text << '\n';
+        return 1;
+    }
+    if (!reply.ok) {
+        std::cerr << "qrln " << name << ": the application refused: " << reply.text << '\n';
+        return 1;
+    }
+    if (!reply.text.empty()) std::cout << reply.text << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    auto parsed = shell::parseCommandLine(arguments);
+    if (!parsed.options) {
+        std::cerr << "qrln: " << parsed.error << "\n\n" << shell::usage();
+        return 2;
+    }
+    shell::Options options = *parsed.options;
+
+    switch (options.command) {
+        case shell::Command::Help:
+            std::cout << shell::usage();
+            return 0;
+        case shell::Command::Push:
+        case shell::Command::OpenURL:
+            return sendToRunningApplication(options);
+        case shell::Command::Demo: {
+            prepareEnvironment();
+            demo::DemoServer site;
+            if (!site.start()) {
+                std::cerr << "qrln demo: " << site.error() << '\n';
+                return 1;
+            }
+            std::cerr << "qrln demo: the demo site runs at " << site.rootURL() << '\n';
+            options.site = site.rootURL();
+            shell::Runner runner(options);
+            return runner.run(argc, argv);
+        }
+        case shell::Command::Run:
+            break;
+    }
+    prepareEnvironment();
+    shell::Runner runner(options);
+    return runner.run(argc, argv);
+}

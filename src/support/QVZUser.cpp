@@ -1,0 +1,31 @@
+#include "support/QVZUser.h"
+
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/UUID.h"
+
+namespace app {
+
+std::optional<std::string> QVZUser::getUUID() {
+    if (uuid_) return uuid_;
+    auto& keychain = foundation::Keychain::shared();
+    if (auto stored = keychain.password(kKeychainService, kKeychainAccount)) {
+        uuid_ = stored;
+        return uuid_;
+    }
+    auto made = foundation::makeUUIDString();
+    if (!made) return std::nullopt;
+    // A store that fails goes unnoticed: the identifier still serves this run.
+    keychain.setPassword(*made, kKeychainService, kKeychainAccount);
+    uuid_ = made;
+    return uuid_;
+}
+
+std::optional<std::string> QVZUser::resetUUID() {
+    auto made = foundation::makeUUIDString();
+    if (!made) return std::nullopt;
+    foundation::Keychain::shared().setPassword(*made, kKeychainService, kKeychainAccount);
+    uuid_ = made;
+    return uuid_;
+}
+
+}  // namespace app

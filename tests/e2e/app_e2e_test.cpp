@@ -1,0 +1,425 @@
+// The application binary end to end, with the real web engine under Xvfb:
+// it starts against a page on 127.0.0.1, identifies itself with its user
+// agent (header and navigator.userAgent alike), keeps its device token across
+// starts, draws the start page under the yellow bar, and opens a pushed page
+// in a second web container.
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kDeadlineSeconds = 60;  // for any one wait
+constexpr const char* kStartTitle = "E2E 起始页";
+
+bool waitFor(const std::function<bool()>& condition, double seconds = kDeadlineSeconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    while (Clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> readLines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "qrln-e2e-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// One run of a program, its output in files; killed if a test leaves it.
+class Child {
+public:
+    Child(const std::vector<std::string>& arguments, const fs::path& outputStem) {
+        stdout_ = outputStem.string() + ".out";
+        stderr_ = outputStem.string() + ".err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<char*> argv;
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    bool running() const { return pid_ > 0 && !exited_; }
+    void signal(int number) {
+        if (running()) kill(pid_, number);
+    }
+    // The exit status, or nothing when it did not end in time.
+    std::optional<int> wait(double seconds = kDeadlineSeconds) {
+        if (!started()) return std::nullopt;
+        waitFor([this] { return poll(); }, seconds);
+        if (!exited_) return std::nullopt;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    }
+    std::string output() const { return readFile(stdout_) + readFile(stderr_); }
+
+private:
+    bool poll() {
+        if (exited_) return true;
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return exited_;
+    }
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool exited_ = false;
+    std::string stdout_, stderr_;
+};
+
+// The site: pages that report what navigator.userAgent says, and a record
+// of every request with its User-Agent headers.
+class Site {
+public:
+    struct Hit {
+        std::string path;
+        std::vector<std::string> agents;  // every User-Agent header of the request
+        std::string reportedAgent;        // /report only
+        std::string page;                 // /report only
+    };
+
+    Site() {
+        page("/", "start", kStartTitle);
+        page("/pushed", "pushed", "Pushed page");
+        server_.Get("/report", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("ok", "text/plain");
+        });
+        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            Hit hit{
+                request.path, {}, request.get_param_value("ua"), request.get_param_value("page")};
+            auto range = request.headers.equal_range("User-Agent");
+            for (auto it = range.first; it != range.second; ++it) hit.agents.push_back(it->second);
+            std::lock_guard lock(mutex_);
+            hits_.push_back(std::move(hit));
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        waitFor([this] { return server_.is_running(); }, 10);
+    }
+    ~Site() {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    std::vector<Hit> hits() {
+        std::lock_guard lock(mutex_);
+        return hits_;
+    }
+    std::vector<Hit> hitsFor(const std::string& path) {
+        std::vector<Hit> found;
+        for (auto& hit : hits())
+            if (hit.path == path) found.push_back(hit);
+        return found;
+    }
+    std::optional<Hit> reportFrom(const std::string& pageName) {
+        for (auto& hit : hitsFor("/report"))
+            if (hit.page == pageName) return hit;
+        return std::nullopt;
+    }
+
+private:
+    void page(const std::string& path, const std::string& name, const std::string& title) {
+        std::string html =
+            "<!doctype html><html><head><meta charset='utf-8'><title>" + title +
+            "</title></head><body style='margin:0;background:#3366cc'><p>" + name +
+            "</p><script>fetch('/report?page=" + name +
+            "&ua=' + encodeURIComponent(navigator.userAgent));</script></body></html>";
+        server_.Get(path, [html](const httplib::Request&, httplib::Response& response) {
+            response.set_content(html, "text/html; charset=utf-8");
+        });
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<Hit> hits_;
+};
+
+// The engine's own agent, then exactly one suffix, with nothing between.
+const std::regex kAgentForm(
+    R"(^(Mozilla/5\.0 .*[^ ])\{clientTag:qrln-iphone\};\{token:([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})\};\{app_version:1\.0\}$)");
+
+std::string tokenOf(const std::string& agent) {
+    std::smatch match;
+    return std::regex_match(agent, match, kAgentForm) ? match[2].str() : "";
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+struct Pixel {
+    int r, g, b;
+    bool operator==(const Pixel&) const = default;
+};
+
+class AppEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+            << "the end-to-end tests need a display: run them under xvfb-run -a";
+        ASSERT_FALSE(temp_.path().empty());
+        dataDir_ = temp_.path() / "data";
+    }
+
+    std::unique_ptr<Child> startApp(const std::string& name, std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {
+            QRLN_BINARY,       "--site", site_.url("/"),        "--data-dir",
+            dataDir_.string(), "--log",  logFile(name).string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        auto child = std::make_unique<Child>(arguments, temp_.path() / name);
+        EXPECT_TRUE(child->started()) << "cannot start " << QRLN_BINARY;
+        return child;
+    }
+
+    int runTool(const std::vector<std::string>& arguments, const std::string& name,
+                std::string* output = nullptr) {
+        std::vector<std::string> all = {QRLN_BINARY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        Child tool(all, temp_.path() / name);
+        auto status = tool.wait(30);
+        if (output) *output = tool.output();
+        return status.value_or(-1);
+    }
+
+    // Lets a running app finish its start page, then asks it to quit.
+    void quitWhenStarted(Child& app) {
+        EXPECT_TRUE(waitFor([&] { return site_.reportFrom("start").has_value(); }))
+            << "the start page never reported; app output:\n"
+            << app.output();
+        app.signal(SIGTERM);
+        auto status = app.wait();
+        ASSERT_TRUE(status.has_value()) << "the app did not quit";
+        EXPECT_EQ(*status, 0) << app.output();
+    }
+
+    fs::path logFile(const std::string& name) const { return temp_.path() / (name + ".log"); }
+    fs::path socketFile() const { return dataDir_ / "qrln.sock"; }
+
+    TempDir temp_;
+    Site site_;
+    fs::path dataDir_;
+};
+
+TEST_F(AppEndToEnd, StartsOnTheSiteUnderTheYellowBarWithItsUserAgent) {
+    fs::path screenshot = temp_.path() / "shot.png";
+    fs::path dump = temp_.path() / "views.json";
+    auto app = startApp("first", {"--quit-after", "8", "--screenshot", screenshot.string(),
+                                  "--dump-views", dump.string()});
+    auto status = app->wait();
+    ASSERT_TRUE(status.has_value()) << "the app did not quit after 8 seconds";
+    ASSERT_EQ(*status, 0) << app->output();
+
+    // Every request carries exactly one User-Agent header, and it has the
+    // application's form with one suffix.
+    auto hits = site_.hits();
+    ASSERT_FALSE(site_.hitsFor("/").empty()) << app->output();
+    for (const auto& hit : hits) {
+        ASSERT_EQ(hit.agents.size(), 1u) << hit.path;
+        EXPECT_TRUE(std::regex_match(hit.agents[0], kAgentForm))
+            << hit.path << ": " << hit.agents[0];
+        EXPECT_EQ(occurrences(hit.agents[0], "{clientTag:"), 1u) << hit.agents[0];
+    }
+    std::string header = site_.hitsFor("/").front().agents[0];
+    auto report = site_.reportFrom("start");
+    ASSERT_TRUE(report.has_value()) << "the page did not report navigator.userAgent";
+    EXPECT_EQ(report->reportedAgent, header);
+
+    auto lines = readLines(logFile("first"));
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("viewDidAppear"));
+    EXPECT_TRUE(has("currentURL: " + site_.url("/")));
+    EXPECT_TRUE(has(std::string("title: ") + kStartTitle));
+
+    // The bar: rows 20 to 64 in points, at scale 2; nothing yellow just
+    // above (status bar) or below (the page).
+    cairo_surface_t* png = cairo_image_surface_create_from_png(screenshot.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << "no screenshot at " << screenshot;
+    EXPECT_EQ(cairo_image_surface_get_width(png), 750);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 1334);
+    cairo_surface_flush(png);
+    auto pixel = [&](int x, int y) {
+        const unsigned char* row =
+            cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+        std::uint32_t argb = reinterpret_cast<const std::uint32_t*>(row)[x];
+        return Pixel{static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff),
+                     static_cast<int>(argb & 0xff)};
+    };
+    const Pixel yellow{252, 204, 25};
+    for (int x : {4, 60, 745})
+        for (int y = 40; y < 128; ++y) ASSERT_EQ(pixel(x, y), yellow) << "at " << x << "," << y;
+    EXPECT_NE(pixel(4, 38), yellow);
+    EXPECT_NE(pixel(4, 130), yellow);
+    // The page itself shows below the bar: its blue body.
+    EXPECT_EQ(pixel(700, 1200), (Pixel{0x33, 0x66, 0xcc}));
+    cairo_surface_destroy(png);
+
+    auto views = nlohmann::json::parse(readFile(dump), nullptr, false);
+    ASSERT_TRUE(views.is_object()) << readFile(dump);
+    ASSERT_EQ(views["controllers"].size(), 1u);
+    const auto& root = views["controllers"][0];
+    EXPECT_EQ(root["title"], "Quorlin神器");
+    EXPECT_TRUE(root["left"].empty());
+    ASSERT_EQ(root["right"].size(), 2u);
+    EXPECT_EQ(root["right"][0]["picture"], "top_more.png");
+    EXPECT_EQ(root["right"][1]["picture"], "top_search.png");
+    EXPECT_EQ(root["url"], site_.url("/"));
+}
+
+TEST_F(AppEndToEnd, SecondStartWithTheSameDataSendsTheSameToken) {
+    auto first = startApp("first", {"--quit-after", "60"});
+    quitWhenStarted(*first);
+    ASSERT_FALSE(site_.hitsFor("/").empty());
+    std::string firstToken = tokenOf(site_.hitsFor("/").back().agents.at(0));
+    ASSERT_FALSE(firstToken.empty()) << site_.hitsFor("/").back().agents.at(0);
+
+    auto before = site_.hitsFor("/").size();
+    auto second = startApp("second", {"--quit-after", "60"});
+    ASSERT_TRUE(waitFor([&] { return site_.hitsFor("/").size() > before; })) << second->output();
+    auto hit = site_.hitsFor("/").back();
+    ASSERT_EQ(hit.agents.size(), 1u);
+    // Built afresh from the engine's agent: still one suffix.
+    EXPECT_EQ(occurrences(hit.agents[0], "{clientTag:"), 1u) << hit.agents[0];
+    EXPECT_EQ(tokenOf(hit.agents[0]), firstToken);
+    second->signal(SIGTERM);
+    EXPECT_TRUE(second->wait().has_value());
+}
+
+TEST_F(AppEndToEnd, PushOpensASecondContainerWithBackAndShare) {
+    fs::path dump = temp_.path() / "views.json";
+    auto app = startApp("push", {"--quit-after", "90", "--dump-views", dump.string()});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(socketFile()); }))
+        << "no control socket; app output:\n"
+        << app->output();
+    ASSERT_TRUE(waitFor([&] { return site_.reportFrom("start").has_value(); })) << app->output();
+
+    // A payload that is no JSON is refused and logged; the app goes on.
+    std::string output;
+    EXPECT_EQ(runTool({"push", "{not json", "--data-dir", dataDir_.string()}, "bad", &output), 1);
+    EXPECT_NE(output.find("not valid JSON"), std::string::npos) << output;
+
+    std::string pushed = site_.url("/pushed");
+    EXPECT_EQ(runTool({"push", R"({"url":")" + pushed + R"(","title":"T"})", "--data-dir",
+                       dataDir_.string()},
+                      "good", &output),
+              0)
+        << output;
+    ASSERT_TRUE(waitFor([&] { return site_.reportFrom("pushed").has_value(); }))
+        << "the pushed page was not loaded; app output:\n"
+        << app->output();
+    EXPECT_EQ(site_.reportFrom("pushed")->reportedAgent,
+              site_.hitsFor("/pushed").front().agents.at(0));
+
+    app->signal(SIGTERM);
+    auto status = app->wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(fs::exists(socketFile())) << "the socket outlived the app";
+
+    auto lines = readLines(logFile("push"));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.find("not valid JSON") != std::string::npos;
+                           }),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "currentURL: " + pushed), lines.end());
+
+    auto views = nlohmann::json::parse(readFile(dump), nullptr, false);
+    ASSERT_TRUE(views.is_object()) << readFile(dump);
+    ASSERT_EQ(views["controllers"].size(), 2u) << views.dump(2);
+    const auto& top = views["controllers"][1];
+    EXPECT_EQ(top["class"], "WebViewController");
+    EXPECT_EQ(top["title"], "T");
+    ASSERT_EQ(top["left"].size(), 1u);
+    EXPECT_EQ(top["left"][0]["picture"], "back.png");
+    ASSERT_EQ(top["right"].size(), 1u);
+    EXPECT_EQ(top["right"][0]["picture"], "share.png");
+    EXPECT_EQ(top["url"], pushed);
+}
+
+TEST_F(AppEndToEnd, PushAndOpenURLWithoutARunningAppFail) {
+    struct Case {
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {{"push", R"({"url":"http://127.0.0.1/x"})", "--data-dir", dataDir_.string()}},
+        {{"open-url", "qrlnpay://result", "--data-dir", dataDir_.string()}},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_EQ(runTool(c.arguments, "alone", &output), 1) << c.arguments[0];
+        EXPECT_NE(output.find("no running application"), std::string::npos) << output;
+    }
+}
+
+}  // namespace

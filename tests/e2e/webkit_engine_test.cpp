@@ -1,0 +1,617 @@
+// The WebKitGTK engine against a local HTTP server, under Xvfb: navigation
+// decisions and their types, load events, script results, and the custom
+// user agent as the server and the page see it.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/engine/webkit/WebKitEngine.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace {
+
+using engine::NavigationType;
+using engine::WebKitEngine;
+
+constexpr double kDeadline = 20;  // seconds for any one wait
+
+bool waitUntil(const std::function<bool()>& condition, double seconds = kDeadline) {
+    return foundation::RunLoop::main().run(seconds, condition);
+}
+
+// For conditions that run the loop themselves (a script's answer): asks
+// again until true or the deadline passes.
+bool eventually(const std::function<bool()>& probe) {
+    double end = foundation::RunLoop::main().now() + kDeadline;
+    while (foundation::RunLoop::main().now() < end) {
+        if (probe()) return true;
+        waitUntil([] { return false; }, 0.05);
+    }
+    return false;
+}
+
+// What the server received: the path, the query and every User-Agent
+// header value.
+struct Hit {
+    std::string path, target;
+    std::vector<std::string> agents;
+};
+
+class TestServer {
+public:
+    TestServer() {
+        server_.Get("/page", [](const httplib::Request& request, httplib::Response& response) {
+            std::string title = request.has_param("title") ? request.get_param_value("title")
+                                                           : "Page";
+            response.set_content(
+                "<!doctype html><html><head><meta charset='utf-8'><title>" + title +
+                    "</title></head><body style='height:3000px'>"
+                    "<a id='link' href='/target'>go</a>"
+                    "<a id='blank' href='/opened' target='_blank'>open</a>"
+                    "<form id='form' action='/submitted' method='get'>"
+                    "<input name='q' value='1'></form>"
+                    "<img src='/pixel.png?" + title + "'></body></html>",
+                "text/html");
+        });
+        for (const char* path : {"/target", "/submitted", "/opened", "/frame", "/other"})
+            server_.Get(path, [](const httplib::Request&, httplib::Response& response) {
+                response.set_content(
+                    "<!doctype html><html><head><title>Other</title></head><body>x</body></html>",
+                    "text/html");
+            });
+        server_.Get("/pixel.png", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+        });
+        server_.Get("/cookie", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie",
+                                "kept=yes; Path=/; Max-Age=3600");
+            response.set_content("<html><body>cookie</body></html>", "text/html");
+        });
+        server_.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            response.set_content("<html><body>late</body></html>", "text/html");
+        });
+        // Recorded before the answer goes out, so a finished load has its hit.
+        server_.set_pre_routing_handler([this](const httplib::Request& request,
+                                               httplib::Response&) {
+            Hit hit{request.path, request.target, {}};
+            auto range = request.headers.equal_range("User-Agent");
+            for (auto it = range.first; it != range.second; ++it) hit.agents.push_back(it->second);
+            std::lock_guard lock(mutex_);
+            hits_.push_back(std::move(hit));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        // One request per connection: WebKit's idle keep-alive connections
+        // would otherwise hold the server's worker threads and delay others.
+        server_.set_keep_alive_max_count(1);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~TestServer() {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    std::vector<Hit> hits() {
+        std::lock_guard lock(mutex_);
+        return hits_;
+    }
+    // Hits whose path, or path and query, is `target`.
+    std::vector<Hit> hitsFor(const std::string& target) {
+        std::vector<Hit> found;
+        for (auto& hit : hits())
+            if (hit.path == target || hit.target == target) found.push_back(hit);
+        return found;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        hits_.clear();
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<Hit> hits_;
+};
+
+// Records every client call; answers navigations with `allow`.
+struct RecordingClient : engine::WebEngineClient {
+    struct Asked {
+        std::string url, method;
+        NavigationType type;
+    };
+    std::vector<Asked> asked;
+    std::function<bool(const std::string& url, NavigationType)> allow =
+        [](const std::string&, NavigationType) { return true; };
+    int started = 0, finished = 0;
+    std::vector<std::string> failures;
+    std::vector<double> progress;
+
+    bool engineShouldStartLoad(const foundation::URLRequest& request,
+                               NavigationType type) override {
+        asked.push_back({request.url, request.method, type});
+        return allow(request.url, type);
+    }
+    void engineDidStartLoad() override { ++started; }
+    void engineDidFinishLoad() override { ++finished; }
+    void engineDidFailLoad(const std::string& error) override { failures.push_back(error); }
+    void engineEstimatedProgress(double value) override { progress.push_back(value); }
+
+    bool wasAsked(const std::string& url) const {
+        return std::any_of(asked.begin(), asked.end(),
+                           [&](const Asked& a) { return a.url == url; });
+    }
+};
+
+// One engine shown in its own window, with a recording client.
+struct ShownEngine {
+    std::unique_ptr<WebKitEngine> engine = std::make_unique<WebKitEngine>();
+    RecordingClient client;
+    GtkWidget* window = gtk_window_new();
+
+    ShownEngine() {
+        engine->setClient(&client);
+        gtk_window_set_default_size(GTK_WINDOW(window), 375, 600);
+        gtk_window_set_child(GTK_WINDOW(window), engine->widget());
+        gtk_window_present(GTK_WINDOW(window));
+    }
+    ~ShownEngine() {
+        engine.reset();
+        gtk_window_destroy(GTK_WINDOW(window));
+    }
+
+    // Loads and waits for the client to hear of the finished load.
+    bool load(const std::string& url) {
+        int before = client.finished;
+        engine->loadRequest({url, "GET"});
+        return waitUntil([&] { return client.finished > before; });
+    }
+
+    std::optional<std::string> evaluate(const std::string& script) {
+        bool done = false;
+        std::optional<std::string> result;
+        engine->evaluateJavaScript(script, [&](std::optional<std::string> value) {
+            result = std::move(value);
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; })) << "no result for " << script;
+        return result;
+    }
+};
+
+// Made on first use and kept for the process: GTK, one data directory for
+// WebKit's shared session, and the server.
+struct Environment {
+    std::filesystem::path dataDir = std::filesystem::temp_directory_path() /
+                                    ("webkit-engine-test-" + std::to_string(getpid()));
+    std::unique_ptr<TestServer> server;
+
+    Environment() {
+        std::filesystem::remove_all(dataDir);
+        WebKitEngine::setDataDirectory(dataDir.string());
+        gtk_init();
+        foundation::RunLoop::main().useRealClock();
+        server = std::make_unique<TestServer>();
+    }
+    ~Environment() {
+        server.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+    }
+    static Environment& get() {
+        static Environment environment;
+        return environment;
+    }
+};
+
+// A port that nothing listens on: bound once, then closed.
+int unusedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+class WebKitEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { server().clear(); }
+    static TestServer& server() { return *Environment::get().server; }
+};
+
+TEST_F(WebKitEngineTest, LoadFinishesAndReportsProgress) {
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    EXPECT_EQ(shown.client.started, 1);
+    EXPECT_TRUE(shown.client.failures.empty());
+    ASSERT_FALSE(shown.client.asked.empty());
+    EXPECT_EQ(shown.client.asked.front().url, server().url("/page"));
+    EXPECT_EQ(shown.client.asked.front().method, "GET");
+    EXPECT_EQ(shown.client.asked.front().type, NavigationType::Other);
+    EXPECT_EQ(shown.engine->currentURL(), server().url("/page"));
+    ASSERT_FALSE(shown.client.progress.empty());
+    for (double p : shown.client.progress) {
+        EXPECT_GE(p, 0.0);
+        EXPECT_LE(p, 1.0);
+    }
+    EXPECT_TRUE(waitUntil([&] { return shown.client.progress.back() == 1.0; }));
+    EXPECT_TRUE(waitUntil([&] { return !shown.engine->isLoading(); }));
+}
+
+// Each case runs a script in a loaded page and expects one navigation of the
+// given type to the given path.
+struct NavigationCase {
+    const char* name;
+    const char* script;
+    const char* path;  // the navigation's target, appended to the server URL
+    NavigationType type;
+};
+
+class NavigationTypeTest : public WebKitEngineTest,
+                           public ::testing::WithParamInterface<NavigationCase> {};
+
+TEST_P(NavigationTypeTest, ArrivesWithItsType) {
+    const auto& param = GetParam();
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    ASSERT_TRUE(shown.load(server().url("/other")));
+    shown.client.asked.clear();
+    std::string expected = server().url(param.path);
+    shown.evaluate(param.script);
+    ASSERT_TRUE(waitUntil([&] { return shown.client.wasAsked(expected); }))
+        << param.name << ": never asked for " << expected;
+    auto asked = std::find_if(shown.client.asked.begin(), shown.client.asked.end(),
+                              [&](const auto& a) { return a.url == expected; });
+    EXPECT_EQ(asked->type, param.type) << param.name;
+    EXPECT_TRUE(waitUntil([&] { return shown.engine->currentURL() == expected; })) << param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NavigationTypeTest,
+    ::testing::Values(
+        NavigationCase{"back", "history.back()", "/page", NavigationType::BackForward},
+        NavigationCase{"reload", "location.reload()", "/other", NavigationType::Reload},
+        NavigationCase{"assignment", "location.href = '/target'", "/target",
+                       NavigationType::Other}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Scripts run in the first page itself (no second load first).
+struct PageNavigationCase {
+    const char* name;
+    const char* script;
+    const char* path;
+    NavigationType type;
+};
+
+class PageNavigationTest : public WebKitEngineTest,
+                           public ::testing::WithParamInterface<PageNavigationCase> {};
+
+TEST_P(PageNavigationTest, ArrivesWithItsType) {
+    const auto& param = GetParam();
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    shown.client.asked.clear();
+    std::string expected = server().url(param.path);
+    shown.evaluate(param.script);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(shown.client.asked.begin(), shown.client.asked.end(),
+                           [&](const auto& a) { return a.url.rfind(expected, 0) == 0; });
+    })) << param.name
+        << ": never asked for " << expected;
+    auto asked = std::find_if(shown.client.asked.begin(), shown.client.asked.end(),
+                              [&](const auto& a) { return a.url.rfind(expected, 0) == 0; });
+    EXPECT_EQ(asked->type, param.type) << param.name;
+    int finished = shown.client.finished;
+    EXPECT_TRUE(waitUntil([&] {
+        return shown.client.finished > finished && shown.engine->currentURL().rfind(expected, 0) == 0;
+    })) << param.name;
+    // Asked once only, even when WebKit first offers it as a new window.
+    EXPECT_EQ(std::count_if(shown.client.asked.begin(), shown.client.asked.end(),
+                            [&](const auto& a) { return a.url.rfind(expected, 0) == 0; }),
+              1)
+        << param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageNavigationTest,
+    ::testing::Values(
+        PageNavigationCase{"link", "document.getElementById('link').click()", "/target",
+                           NavigationType::LinkClicked},
+        PageNavigationCase{"newWindowLink", "document.getElementById('blank').click()",
+                           "/opened", NavigationType::LinkClicked},
+        PageNavigationCase{"form", "document.getElementById('form').submit()", "/submitted?q=1",
+                           NavigationType::FormSubmitted},
+        PageNavigationCase{"assignment", "location.href = '/target'", "/target",
+                           NavigationType::Other}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebKitEngineTest, RefusedNavigationKeepsThePage) {
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    std::string refused = server().url("/target");
+    shown.client.allow = [&](const std::string& url, NavigationType) { return url != refused; };
+    int finishedBefore = shown.client.finished;
+    shown.evaluate("document.getElementById('link').click()");
+    ASSERT_TRUE(waitUntil([&] { return shown.client.wasAsked(refused); }));
+    // A script queued after the refusal runs in the page that stayed.
+    EXPECT_EQ(shown.evaluate("document.title"), "Page");
+    EXPECT_EQ(shown.engine->currentURL(), server().url("/page"));
+    EXPECT_TRUE(shown.client.failures.empty());
+    EXPECT_EQ(shown.client.finished, finishedBefore);
+    EXPECT_TRUE(server().hitsFor("/target").empty());
+}
+
+TEST_F(WebKitEngineTest, CustomSchemeIsAskedWithItsCaseAndCanBeRefused) {
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    shown.client.allow = [](const std::string& url, NavigationType) {
+        return url.rfind("http", 0) == 0;
+    };
+    shown.evaluate("location.href = 'myapp://Open_Page?x=1'");
+    ASSERT_TRUE(waitUntil([&] { return shown.client.wasAsked("myapp://Open_Page?x=1"); }));
+    EXPECT_EQ(shown.evaluate("document.title"), "Page");
+    EXPECT_TRUE(shown.client.failures.empty());
+}
+
+TEST_F(WebKitEngineTest, NewIframesAreAsked) {
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    shown.evaluate(
+        "for (const p of ['/frame?a', '/frame?b']) {"
+        "  const f = document.createElement('iframe'); f.src = p; document.body.appendChild(f);"
+        "}");
+    EXPECT_TRUE(waitUntil([&] {
+        return shown.client.wasAsked(server().url("/frame?a")) &&
+               shown.client.wasAsked(server().url("/frame?b"));
+    }));
+}
+
+TEST_F(WebKitEngineTest, FailedLoadIsReportedWithoutFinish) {
+    ShownEngine shown;
+    int port = unusedPort();
+    ASSERT_GT(port, 0);
+    shown.engine->loadRequest({"http://127.0.0.1:" + std::to_string(port) + "/", "GET"});
+    ASSERT_TRUE(waitUntil([&] { return !shown.client.failures.empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !shown.engine->isLoading(); }));
+    EXPECT_EQ(shown.client.finished, 0);
+}
+
+TEST_F(WebKitEngineTest, StoppedLoadIsNotAFailure) {
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    int started = shown.client.started;
+    int finished = shown.client.finished;
+    shown.engine->loadRequest({server().url("/slow"), "GET"});
+    ASSERT_TRUE(waitUntil([&] { return shown.client.started > started; }));
+    shown.engine->stopLoading();
+    EXPECT_TRUE(waitUntil([&] { return !shown.engine->isLoading(); }));
+    // Let any late report arrive before looking.
+    EXPECT_EQ(shown.evaluate("1"), "1");
+    EXPECT_TRUE(shown.client.failures.empty());
+    EXPECT_EQ(shown.client.finished, finished);
+}
+
+TEST_F(WebKitEngineTest, ScriptResultsComeBackAsText) {
+    struct Case {
+        const char* script;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"'abc'", "abc"},
+        {"''", ""},
+        {"document.title", "T\xC3\xAFtle"},
+        {"1 + 2", "3"},
+        {"1 / 4", "0.25"},
+        {"1 < 2", "true"},
+        {"[1, 2]", "1,2"},
+        {"null", std::nullopt},
+        {"void 0", std::nullopt},
+        {"throw new Error('boom')", std::nullopt},
+        {"(((", std::nullopt},
+    };
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page?title=T%C3%AFtle")));
+    for (const auto& c : cases) EXPECT_EQ(shown.evaluate(c.script), c.expected) << c.script;
+}
+
+TEST_F(WebKitEngineTest, ScriptReplyAfterTheEngineIsGoneIsDropped) {
+    auto shown = std::make_unique<ShownEngine>();
+    ASSERT_TRUE(shown->load(server().url("/page")));
+    bool called = false;
+    shown->engine->evaluateJavaScript(
+        "(function () { var end = Date.now() + 300; while (Date.now() < end); return 1; })()",
+        [&](std::optional<std::string>) { called = true; });
+    shown.reset();
+    // A later engine's script finishing shows the old reply had its chance.
+    ShownEngine next;
+    ASSERT_TRUE(next.load(server().url("/other")));
+    EXPECT_EQ(next.evaluate("'after'"), "after");
+    waitUntil([] { return false; }, 0.5);
+    EXPECT_FALSE(called);
+}
+
+std::string enginesOwnAgent() {
+    WebKitSettings* fresh = webkit_settings_new();
+    std::string own = webkit_settings_get_user_agent(fresh);
+    g_object_unref(fresh);
+    return own;
+}
+
+std::optional<std::string> evaluateIn(WebKitEngine& engine, const std::string& script) {
+    bool done = false;
+    std::optional<std::string> result;
+    engine.evaluateJavaScript(script, [&](std::optional<std::string> value) {
+        result = std::move(value);
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done; })) << "no result for " << script;
+    return result;
+}
+
+// A view that is never shown and has loaded nothing, as the application
+// makes one to learn the engine's own agent.
+TEST_F(WebKitEngineTest, FreshViewReportsTheEnginesOwnAgent) {
+    WebKitEngine engine;
+    RecordingClient client;
+    engine.setClient(&client);
+    EXPECT_EQ(evaluateIn(engine, "navigator.userAgent"), enginesOwnAgent());
+    EXPECT_TRUE(client.asked.empty());
+    EXPECT_EQ(client.started, 0);
+}
+
+TEST_F(WebKitEngineTest, FreshViewReportsItsCustomAgent) {
+    WebKitEngine engine;
+    engine.setCustomUserAgent("Fresh {clientTag:f}");
+    EXPECT_EQ(evaluateIn(engine, "navigator.userAgent"), "Fresh {clientTag:f}");
+    engine.setCustomUserAgent("");
+    EXPECT_EQ(evaluateIn(engine, "navigator.userAgent"), enginesOwnAgent());
+}
+
+TEST_F(WebKitEngineTest, CustomAgentReachesServerAndPage) {
+    const std::string agent = "Base {clientTag:x};{token:ABC};{app_version:1.0}";
+    ShownEngine shown;
+    shown.engine->setCustomUserAgent(agent);
+    ASSERT_TRUE(shown.load(server().url("/page?title=agent")));
+    EXPECT_EQ(shown.evaluate("navigator.userAgent"), agent);
+    auto pages = server().hitsFor("/page?title=agent");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].agents, std::vector<std::string>{agent});
+    // Subresources carry it as well.
+    ASSERT_TRUE(waitUntil([&] { return !server().hitsFor("/pixel.png?agent").empty(); }));
+    EXPECT_EQ(server().hitsFor("/pixel.png?agent")[0].agents, std::vector<std::string>{agent});
+    // So do navigations the page starts and documents of frames.
+    shown.evaluate(
+        "const f = document.createElement('iframe'); f.src = '/frame'; "
+        "document.body.appendChild(f); 'ok'");
+    ASSERT_TRUE(waitUntil([&] { return !server().hitsFor("/frame").empty(); }));
+    EXPECT_EQ(server().hitsFor("/frame")[0].agents, std::vector<std::string>{agent});
+    EXPECT_TRUE(eventually([&] {
+        return shown.evaluate("document.querySelector('iframe').contentWindow.navigator.userAgent") ==
+               agent;
+    }));
+}
+
+TEST_F(WebKitEngineTest, AgentChangeAppliesToLaterLoadsAndCanBeUndone) {
+    const std::string own = enginesOwnAgent();
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    shown.engine->setCustomUserAgent("First/1 {a:b}");
+    ASSERT_TRUE(shown.load(server().url("/target")));
+    shown.engine->setCustomUserAgent("Second/2 {c:d};");
+    ASSERT_TRUE(shown.load(server().url("/other")));
+    EXPECT_EQ(shown.evaluate("navigator.userAgent"), "Second/2 {c:d};");
+    shown.engine->setCustomUserAgent("");
+    ASSERT_TRUE(shown.load(server().url("/submitted")));
+    EXPECT_EQ(shown.evaluate("navigator.userAgent"), own);
+
+    EXPECT_EQ(server().hitsFor("/page")[0].agents, std::vector<std::string>{own});
+    EXPECT_EQ(server().hitsFor("/target")[0].agents, std::vector<std::string>{"First/1 {a:b}"});
+    EXPECT_EQ(server().hitsFor("/other")[0].agents, std::vector<std::string>{"Second/2 {c:d};"});
+    EXPECT_EQ(server().hitsFor("/submitted")[0].agents, std::vector<std::string>{own});
+}
+
+TEST_F(WebKitEngineTest, TwoViewsSendTheirOwnAgents) {
+    ShownEngine first, second;
+    first.engine->setCustomUserAgent("One {clientTag:1};{token:A}");
+    second.engine->setCustomUserAgent("Two {clientTag:2};{token:B}");
+    first.engine->loadRequest({server().url("/target"), "GET"});
+    second.engine->loadRequest({server().url("/other"), "GET"});
+    ASSERT_TRUE(
+        waitUntil([&] { return first.client.finished > 0 && second.client.finished > 0; }));
+    EXPECT_EQ(server().hitsFor("/target").at(0).agents,
+              std::vector<std::string>{"One {clientTag:1};{token:A}"});
+    EXPECT_EQ(server().hitsFor("/other").at(0).agents,
+              std::vector<std::string>{"Two {clientTag:2};{token:B}"});
+    EXPECT_EQ(first.evaluate("navigator.userAgent"), "One {clientTag:1};{token:A}");
+    EXPECT_EQ(second.evaluate("navigator.userAgent"), "Two {clientTag:2};{token:B}");
+}
+
+TEST_F(WebKitEngineTest, AgentWithQuotesAndBackslashesReachesThePageIntact) {
+    const std::string agent = "Odd \"quoted\" \\ back 'single' </script> \xE4\xB8\xAD";
+    ShownEngine shown;
+    shown.engine->setCustomUserAgent(agent);
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    EXPECT_EQ(shown.evaluate("navigator.userAgent"), agent);
+}
+
+TEST_F(WebKitEngineTest, PersistentCookiesReachTheCookieFile) {
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/cookie")));
+    std::string file = WebKitEngine::cookieFile();
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(waitUntil([&] {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().find("kept\tyes") != std::string::npos;
+    }));
+}
+
+TEST_F(WebKitEngineTest, ScrollMovesThePage) {
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    shown.engine->scrollTo({0, 120}, false);
+    EXPECT_TRUE(eventually([&] { return shown.evaluate("window.scrollY") == "120"; }));
+    shown.engine->scrollTo({0, 0}, true);
+    EXPECT_TRUE(eventually([&] { return shown.evaluate("window.scrollY") == "0"; }));
+}
+
+TEST_F(WebKitEngineTest, SnapshotGivesAPicture) {
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    bool done = false;
+    int width = 0, height = 0;
+    shown.engine->snapshot([&](cairo_surface_t* surface) {
+        done = true;
+        if (!surface) return;
+        width = cairo_image_surface_get_width(surface);
+        height = cairo_image_surface_get_height(surface);
+    });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+}
+
+TEST_F(WebKitEngineTest, LiveListsEnginesAndGeometryIsKept) {
+    auto before = WebKitEngine::live().size();
+    {
+        ShownEngine shown;
+        auto engines = WebKitEngine::live();
+        EXPECT_EQ(engines.size(), before + 1);
+        EXPECT_EQ(engines.back(), shown.engine.get());
+        int told = 0;
+        WebKitEngine::setGeometryListener([&](WebKitEngine&) { ++told; });
+        shown.engine->setGeometry(graphics::Rect::make(0, 64, 375, 603), false);
+        WebKitEngine::setGeometryListener(nullptr);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(shown.engine->frameInWindow(), graphics::Rect::make(0, 64, 375, 603));
+        EXPECT_FALSE(shown.engine->isVisible());
+    }
+    EXPECT_EQ(WebKitEngine::live().size(), before);
+}
+
+}  // namespace

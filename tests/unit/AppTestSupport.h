@@ -1,0 +1,73 @@
+#pragma once
+// A fixture that launches the application in-process on the scripted engine
+// and the manual clock.
+#include <algorithm>
+#include <memory>
+
+#include "TestSupport.h"
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
+#include "platform/engine/scripted/ScriptedEngine.h"
+#include "platform/services/CallRecorder.h"
+#include "platform/services/PaymentClient.h"
+#include "platform/services/ShareClient.h"
+#include "platform/services/WeChatClient.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+
+namespace testing_support {
+
+class AppTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        engine::ScriptedEngine::install();
+        ui::Application::shared().reset();
+        ui::Animator::shared().clearRecords();
+        app::resetGlobals();
+        app::config() = app::AppConfig{};
+        app::config().siteRootURL = "http://127.0.0.1:9/";
+        services::CallRecorder::setEcho(false);
+        services::CallRecorder::clear();
+        services::ShareClient::reset();
+        services::WeChatClient::reset();
+        services::PaymentClient::shared().reset();
+    }
+    void TearDown() override {
+        delegate.reset();
+        ui::Application::shared().reset();
+        PlatformTest::TearDown();
+    }
+
+    // Launches a fresh application delegate, as the system does.
+    void launch() {
+        delegate = std::make_shared<app::AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        ui::Application::shared().launch();
+        foundation::RunLoop::main().runPending();
+    }
+
+    std::shared_ptr<ui::NavigationController> navigation() const {
+        return std::dynamic_pointer_cast<ui::NavigationController>(delegate->window->rootViewController());
+    }
+
+    // The scripted engine behind a controller's content web view.
+    static engine::ScriptedEngine& engineOf(const app::WebViewController& controller) {
+        return dynamic_cast<engine::ScriptedEngine&>(controller.webView->engine());
+    }
+
+    static bool logHas(const std::string& line) {
+        auto lines = foundation::Log::lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    static long logCount(const std::string& line) {
+        auto lines = foundation::Log::lines();
+        return std::count(lines.begin(), lines.end(), line);
+    }
+
+    std::shared_ptr<app::AppDelegate> delegate;
+};
+
+}  // namespace testing_support

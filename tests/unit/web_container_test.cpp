@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "web/PageScripts.h"
+
+using namespace testing_support;
+
+class WebContainerTest : public AppTest {
+protected:
+    // A container of the given layout pushed over the start page.
+    std::shared_ptr<app::WebViewController> open(int layout, const std::string& title = "Page") {
+        auto page = app::WebViewController::create();
+        page->url = "http://127.0.0.1:9/page";
+        page->strTitle = title;
+        page->nTitleType = layout;
+        navigation()->pushViewController(page, false);
+        return page;
+    }
+    static std::shared_ptr<ui::Button> buttonOf(const std::shared_ptr<ui::BarButtonItem>& item) {
+        return std::dynamic_pointer_cast<ui::Button>(item->customView());
+    }
+};
+
+TEST_F(WebContainerTest, NavigationBarLayouts) {
+    launch();
+    struct Expect {
+        std::string picture;
+        double width;
+    };
+    struct Case {
+        int layout;
+        std::vector<Expect> left, right;
+    };
+    const Case cases[] = {
+        {0, {}, {{"top_more.png", 30}, {"top_search.png", 30}}},
+        {1, {{"back.png", 47}}, {}},
+        {2, {{"back.png", 47}}, {{"share.png", 30}}},
+        {3, {}, {{"set.png", 30}}},
+        {-1, {}, {{"set.png", 30}}},
+        {100, {}, {{"set.png", 30}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        auto page = open(c.layout);
+        auto& item = page->navigationItem();
+        EXPECT_TRUE(item.hidesBackButton());
+        EXPECT_EQ(item.title(), std::optional<std::string>("Page"));
+        auto check = [](const std::vector<std::shared_ptr<ui::BarButtonItem>>& items, const std::vector<Expect>& want) {
+            ASSERT_EQ(items.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i) {
+                auto button = buttonOf(items[i]);
+                ASSERT_TRUE(button);
+                EXPECT_EQ(button->buttonType(), ui::ButtonType::Custom);
+                EXPECT_EQ(button->frame(), ui::Rect::make(0, 0, want[i].width, 30));
+                auto picture = graphics::Image::named(want[i].picture);
+                ASSERT_TRUE(picture) << want[i].picture;
+                EXPECT_EQ(button->backgroundImage(ui::ControlState::Normal), picture);
+                EXPECT_EQ(button->targetCount(ui::ControlEvent::TouchUpInside), 1u);
+            }
+        };
+        check(item.leftBarButtonItems(), c.left);
+        check(item.rightBarButtonItems(), c.right);
+        // No standard back button on the bar, whatever the layout.
+        EXPECT_FALSE(navigation()->navigationBar()->backButton() &&
+                     !navigation()->navigationBar()->backButton()->isHidden() &&
+                     navigation()->navigationBar()->backButton()->superview());
+    }
+}
+
+TEST_F(WebContainerTest, BarButtonsActOnTap) {
+    launch();
+    auto page = open(2);
+    auto share = buttonOf(page->navigationItem().rightBarButtonItems()[0]);
+    share->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(logHas("shareBtnClicked"));
+    auto back = buttonOf(page->navigationItem().leftBarButtonItems()[0]);
+    back->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+    foundation::RunLoop::main().advance(1);
+    EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+}
+
+TEST_F(WebContainerTest, StartPageButtonsCallTheirActions) {
+    launch();
+    auto& item = delegate->mwebVc->navigationItem();
+    buttonOf(item.rightBarButtonItems()[0])->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+    buttonOf(item.rightBarButtonItems()[1])->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+    auto lines = foundation::Log::lines();
+    auto popover = std::find(lines.begin(), lines.end(), "showPopover");
+    auto search = std::find(lines.begin(), lines.end(), "searchButtonClicked");
+    EXPECT_NE(popover, lines.end());
+    EXPECT_NE(search, lines.end());
+}
+
+TEST_F(WebContainerTest, NavigationBarStyle) {
+    launch();
+    auto bar = navigation()->navigationBar();
+    EXPECT_FALSE(bar->isTranslucent());
+    auto background = bar->backgroundImage();
+    ASSERT_TRUE(background);
+    auto pixel = background->pixelAt(0, 0);
+    EXPECT_NEAR(pixel.red * 255, 252, 0.5);
+    EXPECT_NEAR(pixel.green * 255, 204, 0.5);
+    EXPECT_NEAR(pixel.blue * 255, 25, 0.5);
+    EXPECT_EQ(bar->titleTextAttributes().font.pointSize, 20);
+    EXPECT_EQ(bar->titleTextAttributes().foregroundColor, ui::Color::black());
+}
+
+TEST_F(WebContainerTest, ViewTreeAndGeometry) {
+    launch();
+    auto& root = *delegate->mwebVc;
+    auto rootView = root.view();
+    // Under an opaque bar the container's view starts below it.
+    EXPECT_EQ(rootView->frame(), ui::Rect::make(0, 64, 375, 603));
+    ASSERT_GE(rootView->subviews().size(), 2u);
+    auto subviews = rootView->subviews();
+    EXPECT_EQ(subviews[subviews.size() - 2], root.webView);
+    EXPECT_EQ(subviews.back(), root.progressView());
+    EXPECT_EQ(root.webView->frame(), ui::Rect::make(0, 0, 375, 667 - (20 + 44)));
+
+    auto bar = root.progressView();
+    EXPECT_EQ(bar->frame(), ui::Rect::make(-10, 0, 395, 10));
+    EXPECT_EQ(bar->transform(), ui::AffineTransform::scale(1, 1.5));
+    EXPECT_EQ(bar->progressViewStyle(), ui::ProgressViewStyle::Bar);
+    EXPECT_EQ(bar->progressTintColor(), ui::Color::rgb255(43, 178, 255, 1));
+    EXPECT_EQ(bar->trackTintColor(), ui::Color::white());
+
+    EXPECT_EQ(root.currentScrollView(), root.webView->scrollView());
+    EXPECT_TRUE(root.webView->scrollView()->scrollsToTop());
+    auto header = root.webView->scrollView()->viewWithTag(998);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->superview(), root.webView->scrollView());
+    EXPECT_EQ(root.environment, 1);
+    EXPECT_EQ(root.appKey, app::config().feedbackAppKey);
+    EXPECT_FALSE(root.mbShowingShareTileSheet);
+}
+
+TEST_F(WebContainerTest, ProgressBarFadesInFollowsAndFadesOut) {
+    launch();
+    auto& root = *delegate->mwebVc;
+    auto bar = root.progressView();
+    auto& engine = engineOf(root);
+    auto& application = ui::Application::shared();
+    ui::Animator::shared().clearRecords();
+
+    engine.startLoad();  // the proxy reports 0
+    EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
+    EXPECT_EQ(bar->progress(), 0);
+    auto records = ui::Animator::shared().recordsFor(bar.get());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_DOUBLE_EQ(records[0].duration, 0.27);
+    EXPECT_DOUBLE_EQ(records[0].delay, 0);
+    EXPECT_EQ(records[0].toAlpha, 1);
+
+    struct Step {
+        double report;
+        float progress;
+    };
+    for (auto step : {Step{0.1, 0.1f}, Step{0.5, 0.5f}}) {
+        engine.progress(step.report);
+        EXPECT_FLOAT_EQ(bar->progress(), step.progress);
+    }
+    EXPECT_EQ(ui::Animator::shared().recordsFor(bar.get()).size(), 1u);
+
+    engine.finishLoad();  // the proxy reports 1
+    EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+    EXPECT_EQ(bar->progress(), 1);
+    records = ui::Animator::shared().recordsFor(bar.get());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_DOUBLE_EQ(records[1].duration, 0.27);
+    EXPECT_NEAR(records[1].delay, 0.5, 1e-6);  // 1 - 0.5 shown before
+    EXPECT_EQ(records[1].toAlpha, 0);
+
+    // A second report of 1 fades with no delay.
+    root.webViewProgressUpdateProgress(*root.progressProxy(), 1);
+    records = ui::Animator::shared().recordsFor(bar.get());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_DOUBLE_EQ(records[2].delay, 0);
+}
+
+TEST_F(WebContainerTest, EveryFinishedLoadInjectsTheScriptAndLogsAddressAndTitle) {
+    launch();
+    struct Case {
+        bool longPress;
+        const char* script;
+    };
+    for (auto c : {Case{false, app::kNoCalloutScript}, Case{true, app::kTouchTrackingScript}}) {
+        auto page = open(1);
+        page->mblongclickSave = c.longPress;
+        auto& engine = engineOf(*page);
+        engine.setScriptResult("document.title", "标题");
+        engine.setScriptResult("document.location.href", "http://127.0.0.1:9/page");
+        for (int load = 0; load < 2; ++load) {  // a reload finishes again
+            foundation::Log::clear();
+            size_t before = engine.evaluatedScripts().size();
+            engine.finishLoad();
+            auto scripts = std::vector<std::string>(engine.evaluatedScripts().begin() + before,
+                                                    engine.evaluatedScripts().end());
+            EXPECT_EQ(scripts, (std::vector<std::string>{c.script, "document.title", "document.location.href"}));
+            auto lines = foundation::Log::lines();
+            auto url = std::find(lines.begin(), lines.end(), "currentURL: http://127.0.0.1:9/page");
+            auto title = std::find(lines.begin(), lines.end(), "title: 标题");
+            ASSERT_NE(url, lines.end());
+            ASSERT_NE(title, lines.end());
+            EXPECT_LT(url, title);
+            EXPECT_TRUE(logHas("finishedLoading"));
+        }
+    }
+}
+
+TEST_F(WebContainerTest, FailedLoadInjectsNothing) {
+    launch();
+    auto& engine = engineOf(*delegate->mwebVc);
+    size_t before = engine.evaluatedScripts().size();
+    foundation::Log::clear();
+    engine.failLoad("offline");
+    EXPECT_EQ(engine.evaluatedScripts().size(), before);
+    EXPECT_FALSE(logHas("finishedLoading"));
+}
+
+TEST_F(WebContainerTest, PullToRefreshReloads) {
+    launch();
+    auto& root = *delegate->mwebVc;
+    auto header = std::dynamic_pointer_cast<app::DragReloadHeader>(root.webView->scrollView()->viewWithTag(998));
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(header->delegate());
+    header->delegate()->dragReloadHeaderShouldRefresh(*header);
+    EXPECT_EQ(engineOf(root).reloadCount(), 1);
+}
+
+TEST_F(WebContainerTest, AppearanceLogsAndObservation) {
+    launch();
+    EXPECT_GE(logCount("viewDidAppear"), 2);  // one from each appearance call
+    EXPECT_TRUE(logHas("viewWillLayoutSubviews"));
+    auto page = open(1);
+    // The covered start page no longer observes status-bar taps.
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount("statusBarTappedNotification"), 1u);
+}
+
+TEST_F(WebContainerTest, InterstitialAndBannerAreSetUpBeforeTheWebView) {
+    launch();
+    auto lines = foundation::Log::lines();
+    auto interstitial = std::find(lines.begin(), lines.end(), "createAndLoadInterstitial");
+    auto banner = std::find(lines.begin(), lines.end(), "showBannerAd");
+    ASSERT_NE(interstitial, lines.end());
+    ASSERT_NE(banner, lines.end());
+    EXPECT_LT(interstitial, banner);
+}
