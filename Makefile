@@ -37,8 +37,8 @@ asan: deps
 # Unit and integration tests, end-to-end tests with the real web engine under
 # Xvfb, and the unit tests once more under AddressSanitizer and UBSan.
 test: build asan
-	cd $(BUILD) && ctest --output-on-failure -j 4
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j 4 -L unit
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
 demo: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
