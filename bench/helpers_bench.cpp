@@ -37,7 +37,8 @@ static void BM_RenderScreen(benchmark::State& state) {
     title->setText("Quorlin神器");
     root->addSubview(title);
     for (const char* name : {"top_more.png", "top_search.png"}) {
-        auto button = ui::Button::create(ui::ButtonType::Custom, graphics::Rect::make(300, 27, 30, 30));
+        auto button =
+            ui::Button::create(ui::ButtonType::Custom, graphics::Rect::make(300, 27, 30, 30));
         button->setBackgroundImage(graphics::Image::named(name), ui::ControlState::Normal);
         root->addSubview(button);
     }

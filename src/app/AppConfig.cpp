@@ -10,8 +10,10 @@ AppConfig& config() {
 }
 
 std::string defaultDataDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/qrln";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/qrln";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/qrln";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/qrln";
     return "./qrln-data";
 }
 

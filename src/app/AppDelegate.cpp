@@ -19,7 +19,8 @@
 
 namespace app {
 
-bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const ui::Dictionary& launchOptions) {
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&,
+                                                           const ui::Dictionary& launchOptions) {
     // Only the exact text "1" counts as reviewed.
     auto reviewed = foundation::UserDefaults::standard().objectForKey(kReviewedKey);
     gInReview = !(reviewed && reviewed->is_string() && reviewed->get<std::string>() == "1");
@@ -73,29 +74,35 @@ void AppDelegate::ModifyUseragent(std::function<void()> then) {
 
     agentProbe_ = ui::WebView::create(ui::Rect{});
     std::weak_ptr<AppDelegate> weak = std::static_pointer_cast<AppDelegate>(shared_from_this());
-    agentProbe_->evaluateJavaScript("navigator.userAgent", [weak, then](std::optional<std::string> agent) {
-        auto self = weak.lock();
-        if (!self) return;
-        gUserAgent = agent.value_or("");
-        char suffix[512];
-        std::snprintf(suffix, sizeof suffix, kUserAgentFormat, gDeviceUUID.c_str(), config().bundleVersion.c_str());
-        gUserAgent += suffix;
-        foundation::UserDefaults::standard().registerDefaults({{"UserAgent", gUserAgent}});
-        // Dropped on the next turn: the engine is still inside this callback.
-        foundation::RunLoop::main().post([self] { self->agentProbe_.reset(); });
-        if (then) then();
-    });
+    agentProbe_->evaluateJavaScript(
+        "navigator.userAgent", [weak, then](std::optional<std::string> agent) {
+            auto self = weak.lock();
+            if (!self) return;
+            gUserAgent = agent.value_or("");
+            char suffix[512];
+            std::snprintf(suffix, sizeof suffix, kUserAgentFormat, gDeviceUUID.c_str(),
+                          config().bundleVersion.c_str());
+            gUserAgent += suffix;
+            foundation::UserDefaults::standard().registerDefaults({{"UserAgent", gUserAgent}});
+            // Dropped on the next turn: the engine is still inside this callback.
+            foundation::RunLoop::main().post([self] { self->agentProbe_.reset(); });
+            if (then) then();
+        });
 }
 
-void AppDelegate::applicationDidBecomeActive(ui::Application&) { traceNotYetBuilt("checkForUpdate"); }
+void AppDelegate::applicationDidBecomeActive(ui::Application&) {
+    traceNotYetBuilt("checkForUpdate");
+}
 
-void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application&, const ui::Dictionary& payload) {
+void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application&,
+                                                          const ui::Dictionary& payload) {
     services::PushClient::didReceiveRemoteNotification(payload);
     if (!payload.is_object()) return;
     auto url = payload.find("url");
     if (url == payload.end() || !url->is_string() || url->get<std::string>().empty()) return;
     auto title = payload.find("title");
-    std::string titleText = (title != payload.end() && title->is_string()) ? title->get<std::string>() : "";
+    std::string titleText =
+        (title != payload.end() && title->is_string()) ? title->get<std::string>() : "";
     if (mwebVc) mwebVc->openpageForNotify(url->get<std::string>(), titleText);
 }
 
@@ -107,12 +114,13 @@ bool AppDelegate::routeIncomingURL(const foundation::URL& url) {
     return services::ShareClient::handleOpenURL(url);
 }
 
-bool AppDelegate::applicationOpenURL(ui::Application&, const foundation::URL& url, const ui::Dictionary&) {
+bool AppDelegate::applicationOpenURL(ui::Application&, const foundation::URL& url,
+                                     const ui::Dictionary&) {
     return routeIncomingURL(url);
 }
 
-bool AppDelegate::applicationOpenURL(ui::Application&, const foundation::URL& url, const std::string&,
-                                     const ui::Dictionary&) {
+bool AppDelegate::applicationOpenURL(ui::Application&, const foundation::URL& url,
+                                     const std::string&, const ui::Dictionary&) {
     return routeIncomingURL(url);
 }
 
@@ -125,14 +133,20 @@ void AppDelegate::touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent
     const auto& all = event.allTouches.empty() ? touches : event.allTouches;
     if (all.empty()) return;
     // Containment in the whole status-bar rectangle, both coordinates.
-    if (ui::Application::shared().statusBarFrame().contains(all.front().locationInWindow)) statusBarTouchedAction();
+    if (ui::Application::shared().statusBarFrame().contains(all.front().locationInWindow))
+        statusBarTouchedAction();
 }
 
 void AppDelegate::statusBarTouchedAction() {
-    foundation::NotificationCenter::defaultCenter().post(WebViewController::kStatusBarTappedNotification);
+    foundation::NotificationCenter::defaultCenter().post(
+        WebViewController::kStatusBarTappedNotification);
 }
 
-void AppDelegate::ShowBaiduSplashAd() { traceNotYetBuilt("ShowBaiduSplashAd"); }
-void AppDelegate::RemoveBaiduSplashAd() { traceNotYetBuilt("RemoveBaiduSplashAd"); }
+void AppDelegate::ShowBaiduSplashAd() {
+    traceNotYetBuilt("ShowBaiduSplashAd");
+}
+void AppDelegate::RemoveBaiduSplashAd() {
+    traceNotYetBuilt("RemoveBaiduSplashAd");
+}
 
 }  // namespace app

@@ -14,7 +14,8 @@ namespace app {
 class AppDelegate : public ui::ApplicationDelegate {
 public:
     static constexpr const char* kReviewedKey = "vemkoreviewed";
-    static constexpr const char* kUserAgentFormat = "{clientTag:qrln-iphone};{token:%s};{app_version:%s}";
+    static constexpr const char* kUserAgentFormat =
+        "{clientTag:qrln-iphone};{token:%s};{app_version:%s}";
 
     bool applicationDidFinishLaunchingWithOptions(ui::Application& application,
                                                   const ui::Dictionary& launchOptions) override;
@@ -28,8 +29,10 @@ public:
     bool applicationOpenURL(ui::Application& application, const foundation::URL& url,
                             const ui::Dictionary& options) override;
     bool applicationOpenURL(ui::Application& application, const foundation::URL& url,
-                            const std::string& sourceApplication, const ui::Dictionary& annotation) override;
-    bool applicationHandleOpenURL(ui::Application& application, const foundation::URL& url) override;
+                            const std::string& sourceApplication,
+                            const ui::Dictionary& annotation) override;
+    bool applicationHandleOpenURL(ui::Application& application,
+                                  const foundation::URL& url) override;
     void touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
     void statusBarTouchedAction();
 

@@ -7,6 +7,8 @@
 
 namespace app {
 
-int appMain(int, char**) { return ui::applicationMain(std::make_shared<AppDelegate>()); }
+int appMain(int, char**) {
+    return ui::applicationMain(std::make_shared<AppDelegate>());
+}
 
 }  // namespace app

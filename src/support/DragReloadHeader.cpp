@@ -15,6 +15,8 @@ std::shared_ptr<DragReloadHeader> DragReloadHeader::initWithScrollView(
     return header;
 }
 
-void DragReloadHeader::finishedLoading() { traceNotYetBuilt("finishedLoading"); }
+void DragReloadHeader::finishedLoading() {
+    traceNotYetBuilt("finishedLoading");
+}
 
 }  // namespace app

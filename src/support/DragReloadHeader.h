@@ -17,9 +17,12 @@ public:
 class DragReloadHeader : public ui::View {
 public:
     static constexpr int kTag = 998;
-    static std::shared_ptr<DragReloadHeader> initWithScrollView(const std::shared_ptr<ui::ScrollView>& scrollView);
+    static std::shared_ptr<DragReloadHeader> initWithScrollView(
+        const std::shared_ptr<ui::ScrollView>& scrollView);
     const char* className() const override { return "DragReloadHeader"; }
-    void setDelegate(std::weak_ptr<DragReloadHeaderDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<DragReloadHeaderDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
     std::shared_ptr<DragReloadHeaderDelegate> delegate() const { return delegate_.lock(); }
     // Ends a refresh after a load has finished.
     void finishedLoading();

@@ -21,7 +21,8 @@ void HUD::show(const std::string& text, const std::string& icon, std::shared_ptr
     auto hud = ui::ProgressHUD::showHUDAddedTo(view, true);
     hud->setLabelText(text);
     // A missing icon leaves the custom view empty; the text still shows.
-    auto picture = graphics::Image::named(std::string(ui::ProgressHUD::kResourceFolder) + "/" + icon);
+    auto picture =
+        graphics::Image::named(std::string(ui::ProgressHUD::kResourceFolder) + "/" + icon);
     hud->setCustomView(ui::ImageView::create(picture));
     hud->setMode(ui::HUDMode::CustomView);
     hud->setRemoveFromSuperViewOnHide(true);
@@ -36,7 +37,8 @@ void HUD::showError(const std::string& text, std::shared_ptr<ui::View> view) {
     show(text, "error.png", std::move(view));
 }
 
-std::shared_ptr<ui::ProgressHUD> HUD::showMessage(const std::string& message, std::shared_ptr<ui::View> view) {
+std::shared_ptr<ui::ProgressHUD> HUD::showMessage(const std::string& message,
+                                                  std::shared_ptr<ui::View> view) {
     view = orLastWindow(std::move(view));
     if (!view) return nullptr;
     auto hud = ui::ProgressHUD::showHUDAddedTo(view, true);
@@ -46,8 +48,12 @@ std::shared_ptr<ui::ProgressHUD> HUD::showMessage(const std::string& message, st
     return hud;
 }
 
-void HUD::hideHUDForView(std::shared_ptr<ui::View> view) { ui::ProgressHUD::hideHUDForView(std::move(view), true); }
+void HUD::hideHUDForView(std::shared_ptr<ui::View> view) {
+    ui::ProgressHUD::hideHUDForView(std::move(view), true);
+}
 
-void HUD::hideHUD() { hideHUDForView(nullptr); }
+void HUD::hideHUD() {
+    hideHUDForView(nullptr);
+}
 
 }  // namespace app

@@ -12,7 +12,8 @@ namespace app {
 class HUD {
 public:
     static constexpr double kIconHUDSeconds = 1.2;
-    static void show(const std::string& text, const std::string& icon, std::shared_ptr<ui::View> view);
+    static void show(const std::string& text, const std::string& icon,
+                     std::shared_ptr<ui::View> view);
     static void showSuccess(const std::string& text, std::shared_ptr<ui::View> view = nullptr);
     static void showError(const std::string& text, std::shared_ptr<ui::View> view = nullptr);
     static std::shared_ptr<ui::ProgressHUD> showMessage(const std::string& message,

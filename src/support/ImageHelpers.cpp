@@ -8,9 +8,12 @@ std::shared_ptr<graphics::Image> imageWithSolidColor(graphics::Color color) {
     return context.image();
 }
 
-std::shared_ptr<graphics::Image> imageWithColor(graphics::Color color) { return imageWithSolidColor(color); }
+std::shared_ptr<graphics::Image> imageWithColor(graphics::Color color) {
+    return imageWithSolidColor(color);
+}
 
-std::shared_ptr<graphics::Image> resizeImageToSize(const graphics::Image& image, graphics::Size size) {
+std::shared_ptr<graphics::Image> resizeImageToSize(const graphics::Image& image,
+                                                   graphics::Size size) {
     graphics::ImageContext context(size, false, 1);
     image.drawInRect(context.cr(), graphics::Rect::make(0, 0, size.width, size.height));
     return context.image();

@@ -12,6 +12,7 @@ std::shared_ptr<graphics::Image> imageWithSolidColor(graphics::Color color);
 // The platform category method of the same behaviour (share sheets).
 std::shared_ptr<graphics::Image> imageWithColor(graphics::Color color);
 // The whole picture redrawn upright and stretched to the size, at scale 1.
-std::shared_ptr<graphics::Image> resizeImageToSize(const graphics::Image& image, graphics::Size size);
+std::shared_ptr<graphics::Image> resizeImageToSize(const graphics::Image& image,
+                                                   graphics::Size size);
 
 }  // namespace app

@@ -6,5 +6,7 @@
 #include "platform/foundation/Log.h"
 
 namespace app {
-inline void traceNotYetBuilt(const std::string& operation) { foundation::Log::write(operation); }
+inline void traceNotYetBuilt(const std::string& operation) {
+    foundation::Log::write(operation);
+}
 }  // namespace app

@@ -47,8 +47,8 @@ void WebViewController::viewDidLoad() {
     auto nav = navigationController();
     double barHeight = nav ? nav->navigationBar()->frame().height() : ui::NavigationBar::kHeight;
     double statusHeight = ui::Application::shared().statusBarFrame().height();
-    webView = ui::WebView::create(
-        ui::Rect::make(0, 0, screen.bounds().width(), screen.bounds().height() - (statusHeight + barHeight)));
+    webView = ui::WebView::create(ui::Rect::make(
+        0, 0, screen.bounds().width(), screen.bounds().height() - (statusHeight + barHeight)));
 
     auto self = std::static_pointer_cast<WebViewController>(shared_from_this());
     progressProxy_ = ui::WebViewProgress::create();
@@ -56,8 +56,8 @@ void WebViewController::viewDidLoad() {
     progressProxy_->setWebViewProxyDelegate(self);
     progressProxy_->setProgressDelegate(self);
 
-    progressView_ = ui::ProgressView::create(ui::Rect::make(-10, 0, screen.bounds().width() + 20, 10),
-                                             ui::ProgressViewStyle::Bar);
+    progressView_ = ui::ProgressView::create(
+        ui::Rect::make(-10, 0, screen.bounds().width() + 20, 10), ui::ProgressViewStyle::Bar);
     progressView_->setTransform(ui::AffineTransform::scale(1, 1.5));
     progressView_->setProgressTintColor(ui::Color::rgb255(43, 178, 255, 1));
     progressView_->setTrackTintColor(ui::Color::rgb(1, 1, 1, 1));
@@ -95,20 +95,23 @@ void WebViewController::initNavigationBar() {
     bar->setTranslucent(false);
 }
 
-std::shared_ptr<ui::Button> WebViewController::makeBarButton(const std::string& picture, double width,
-                                                             double height,
+std::shared_ptr<ui::Button> WebViewController::makeBarButton(const std::string& picture,
+                                                             double width, double height,
                                                              void (WebViewController::*action)()) {
     auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect::make(0, 0, width, height));
     button->setBackgroundImage(graphics::Image::named(picture), ui::ControlState::Normal);
-    std::weak_ptr<WebViewController> weak = std::static_pointer_cast<WebViewController>(shared_from_this());
-    button->addTarget(ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&, const ui::TouchEvent&) {
-        if (auto self = weak.lock()) ((*self).*action)();
-    });
+    std::weak_ptr<WebViewController> weak =
+        std::static_pointer_cast<WebViewController>(shared_from_this());
+    button->addTarget(ui::ControlEvent::TouchUpInside,
+                      [weak, action](ui::Control&, const ui::TouchEvent&) {
+                          if (auto self = weak.lock()) ((*self).*action)();
+                      });
     return button;
 }
 
 void WebViewController::viewWillAppear(bool animated) {
-    std::weak_ptr<WebViewController> weak = std::static_pointer_cast<WebViewController>(shared_from_this());
+    std::weak_ptr<WebViewController> weak =
+        std::static_pointer_cast<WebViewController>(shared_from_this());
     foundation::NotificationCenter::defaultCenter().addObserver(
         this, kStatusBarTappedNotification, [weak](const foundation::Notification& note) {
             if (auto self = weak.lock()) self->statusBarTappedAction(note);
@@ -120,30 +123,37 @@ void WebViewController::viewWillAppear(bool animated) {
     auto& item = navigationItem();
     item.setHidesBackButton(true);
     item.setTitle(strTitle);
-    auto wrap = [](const std::shared_ptr<ui::Button>& button) { return ui::BarButtonItem::create(button); };
+    auto wrap = [](const std::shared_ptr<ui::Button>& button) {
+        return ui::BarButtonItem::create(button);
+    };
     switch (nTitleType) {
         case 0: {
             auto menu = ui::Button::create(ui::ButtonType::Custom, ui::Rect::make(0, 0, 30, 30));
-            menu->setBackgroundImage(graphics::Image::named("top_more.png"), ui::ControlState::Normal);
+            menu->setBackgroundImage(graphics::Image::named("top_more.png"),
+                                     ui::ControlState::Normal);
             std::weak_ptr<WebViewController> target = weak;
             menu->addTarget(ui::ControlEvent::TouchUpInside,
                             [target](ui::Control& sender, const ui::TouchEvent& event) {
                                 if (auto self = target.lock()) self->showPopover(sender, event);
                             });
-            auto search = makeBarButton("top_search.png", 30, 30, &WebViewController::searchButtonClicked);
+            auto search =
+                makeBarButton("top_search.png", 30, 30, &WebViewController::searchButtonClicked);
             item.setRightBarButtonItems({wrap(menu), wrap(search)});
             break;
         }
         case 1:
-            item.setLeftBarButtonItems({wrap(makeBarButton("back.png", 47, 30, &WebViewController::handleBack))});
+            item.setLeftBarButtonItems(
+                {wrap(makeBarButton("back.png", 47, 30, &WebViewController::handleBack))});
             break;
         case 2:
-            item.setLeftBarButtonItems({wrap(makeBarButton("back.png", 47, 30, &WebViewController::handleBack))});
+            item.setLeftBarButtonItems(
+                {wrap(makeBarButton("back.png", 47, 30, &WebViewController::handleBack))});
             item.setRightBarButtonItems(
                 {wrap(makeBarButton("share.png", 30, 30, &WebViewController::shareBtnClicked))});
             break;
         default:
-            item.setRightBarButtonItems({wrap(makeBarButton("set.png", 30, 30, &WebViewController::setBtnClicked))});
+            item.setRightBarButtonItems(
+                {wrap(makeBarButton("set.png", 30, 30, &WebViewController::setBtnClicked))});
             break;
     }
 }
@@ -154,14 +164,19 @@ void WebViewController::viewDidAppear(bool animated) {
     navigationItem().setHidesBackButton(true);
 }
 
-void WebViewController::viewWillLayoutSubviews() { Log::write("viewWillLayoutSubviews"); }
+void WebViewController::viewWillLayoutSubviews() {
+    Log::write("viewWillLayoutSubviews");
+}
 
 void WebViewController::viewDidDisappear(bool animated) {
     ui::ViewController::viewDidDisappear(animated);
-    foundation::NotificationCenter::defaultCenter().removeObserver(this, kStatusBarTappedNotification);
+    foundation::NotificationCenter::defaultCenter().removeObserver(this,
+                                                                   kStatusBarTappedNotification);
 }
 
-void WebViewController::didReceiveMemoryWarning() { ui::ViewController::didReceiveMemoryWarning(); }
+void WebViewController::didReceiveMemoryWarning() {
+    ui::ViewController::didReceiveMemoryWarning();
+}
 
 void WebViewController::touchesBegan(const ui::TouchSet&, const ui::TouchEvent&) {
     // Puts the keyboard away; nothing else.
@@ -185,7 +200,9 @@ void WebViewController::reloadPage() {
     if (webView) webView->reload();
 }
 
-void WebViewController::dragReloadHeaderShouldRefresh(DragReloadHeader&) { reloadPage(); }
+void WebViewController::dragReloadHeaderShouldRefresh(DragReloadHeader&) {
+    reloadPage();
+}
 
 void WebViewController::statusBarTappedAction(const foundation::Notification&) {
     Log::write("StatusBar tapped");
@@ -194,7 +211,8 @@ void WebViewController::statusBarTappedAction(const foundation::Notification&) {
         scroll->setContentOffset({0, 0}, true);
 }
 
-bool WebViewController::webViewShouldStartLoadWithRequest(ui::WebView&, const foundation::URLRequest& request,
+bool WebViewController::webViewShouldStartLoadWithRequest(ui::WebView&,
+                                                          const foundation::URLRequest& request,
                                                           ui::NavigationType) {
     Log::write(request.url);
     return true;
@@ -202,21 +220,24 @@ bool WebViewController::webViewShouldStartLoadWithRequest(ui::WebView&, const fo
 
 void WebViewController::webViewDidFinishLoad(ui::WebView& page) {
     page.evaluateJavaScript(mblongclickSave ? kTouchTrackingScript : kNoCalloutScript);
-    if (auto header = std::dynamic_pointer_cast<DragReloadHeader>(view()->viewWithTag(DragReloadHeader::kTag)))
+    if (auto header = std::dynamic_pointer_cast<DragReloadHeader>(
+            view()->viewWithTag(DragReloadHeader::kTag)))
         header->finishedLoading();
     // Both values are only logged; the real engine answers later, so the log
     // lines follow when the answers come, address first.
-    std::weak_ptr<WebViewController> weak = std::static_pointer_cast<WebViewController>(shared_from_this());
+    std::weak_ptr<WebViewController> weak =
+        std::static_pointer_cast<WebViewController>(shared_from_this());
     std::weak_ptr<ui::View> pageView = page.shared_from_this();
     page.evaluateJavaScript("document.title", [weak, pageView](std::optional<std::string> title) {
         auto self = weak.lock();
         auto target = std::dynamic_pointer_cast<ui::WebView>(pageView.lock());
         if (!self || !target) return;
         std::string titleText = title.value_or("");
-        target->evaluateJavaScript("document.location.href", [titleText](std::optional<std::string> href) {
-            Log::write("currentURL: " + href.value_or(""));
-            Log::write("title: " + titleText);
-        });
+        target->evaluateJavaScript("document.location.href",
+                                   [titleText](std::optional<std::string> href) {
+                                       Log::write("currentURL: " + href.value_or(""));
+                                       Log::write("title: " + titleText);
+                                   });
     });
 }
 
@@ -240,25 +261,38 @@ void WebViewController::webViewProgressUpdateProgress(ui::WebViewProgress&, floa
 
 void WebViewController::addNotifications() {
     auto& center = foundation::NotificationCenter::defaultCenter();
-    std::weak_ptr<WebViewController> weak = std::static_pointer_cast<WebViewController>(shared_from_this());
-    center.addObserver(this, "UIKeyboardWillShowNotification", [weak](const foundation::Notification& n) {
-        if (auto self = weak.lock()) self->onKeyboardWillShowNotification(n);
-    });
-    center.addObserver(this, "UIKeyboardWillHideNotification", [weak](const foundation::Notification& n) {
-        if (auto self = weak.lock()) self->onKeyboardWillHideNotification(n);
-    });
+    std::weak_ptr<WebViewController> weak =
+        std::static_pointer_cast<WebViewController>(shared_from_this());
+    center.addObserver(this, "UIKeyboardWillShowNotification",
+                       [weak](const foundation::Notification& n) {
+                           if (auto self = weak.lock()) self->onKeyboardWillShowNotification(n);
+                       });
+    center.addObserver(this, "UIKeyboardWillHideNotification",
+                       [weak](const foundation::Notification& n) {
+                           if (auto self = weak.lock()) self->onKeyboardWillHideNotification(n);
+                       });
 }
 
-void WebViewController::showPopover(ui::Control&, const ui::TouchEvent&) { traceNotYetBuilt("showPopover"); }
-void WebViewController::searchButtonClicked() { traceNotYetBuilt("searchButtonClicked"); }
-void WebViewController::shareBtnClicked() { traceNotYetBuilt("shareBtnClicked"); }
-void WebViewController::setBtnClicked() { traceNotYetBuilt("setBtnClicked"); }
+void WebViewController::showPopover(ui::Control&, const ui::TouchEvent&) {
+    traceNotYetBuilt("showPopover");
+}
+void WebViewController::searchButtonClicked() {
+    traceNotYetBuilt("searchButtonClicked");
+}
+void WebViewController::shareBtnClicked() {
+    traceNotYetBuilt("shareBtnClicked");
+}
+void WebViewController::setBtnClicked() {
+    traceNotYetBuilt("setBtnClicked");
+}
 
 std::shared_ptr<void> WebViewController::createAndLoadInterstitial() {
     traceNotYetBuilt("createAndLoadInterstitial");
     return nullptr;
 }
 
-void WebViewController::showBannerAd() { traceNotYetBuilt("showBannerAd"); }
+void WebViewController::showBannerAd() {
+    traceNotYetBuilt("showBannerAd");
+}
 
 }  // namespace app

@@ -51,7 +51,8 @@ public:
     void statusBarTappedAction(const foundation::Notification& note);
 
     // Web-view delegate, called through the progress proxy.
-    bool webViewShouldStartLoadWithRequest(ui::WebView& webView, const foundation::URLRequest& request,
+    bool webViewShouldStartLoadWithRequest(ui::WebView& webView,
+                                           const foundation::URLRequest& request,
                                            ui::NavigationType navigationType) override;
     void webViewDidStartLoad(ui::WebView&) override {}
     void webViewDidFinishLoad(ui::WebView& webView) override;
@@ -109,8 +110,8 @@ protected:
     WebViewController();
 
 private:
-    std::shared_ptr<ui::Button> makeBarButton(const std::string& picture, double width, double height,
-                                              void (WebViewController::*action)());
+    std::shared_ptr<ui::Button> makeBarButton(const std::string& picture, double width,
+                                              double height, void (WebViewController::*action)());
     std::shared_ptr<ui::ScrollView> currentScrollView_;
     std::shared_ptr<ui::WebViewProgress> progressProxy_;
     std::shared_ptr<ui::ProgressView> progressView_;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,10 +16,6 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/engine/webkit/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
@@ -54,17 +53,18 @@ class TestServer {
 public:
     TestServer() {
         server_.Get("/page", [](const httplib::Request& request, httplib::Response& response) {
-            std::string title = request.has_param("title") ? request.get_param_value("title")
-                                                           : "Page";
-            response.set_content(
-                "<!doctype html><html><head><meta charset='utf-8'><title>" + title +
-                    "</title></head><body style='height:3000px'>"
-                    "<a id='link' href='/target'>go</a>"
-                    "<a id='blank' href='/opened' target='_blank'>open</a>"
-                    "<form id='form' action='/submitted' method='get'>"
-                    "<input name='q' value='1'></form>"
-                    "<img src='/pixel.png?" + title + "'></body></html>",
-                "text/html");
+            std::string title =
+                request.has_param("title") ? request.get_param_value("title") : "Page";
+            response.set_content("<!doctype html><html><head><meta charset='utf-8'><title>" +
+                                     title +
+                                     "</title></head><body style='height:3000px'>"
+                                     "<a id='link' href='/target'>go</a>"
+                                     "<a id='blank' href='/opened' target='_blank'>open</a>"
+                                     "<form id='form' action='/submitted' method='get'>"
+                                     "<input name='q' value='1'></form>"
+                                     "<img src='/pixel.png?" +
+                                     title + "'></body></html>",
+                                 "text/html");
         });
         for (const char* path : {"/target", "/submitted", "/opened", "/frame", "/other"})
             server_.Get(path, [](const httplib::Request&, httplib::Response& response) {
@@ -76,8 +76,7 @@ public:
             response.status = 404;
         });
         server_.Get("/cookie", [](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Set-Cookie",
-                                "kept=yes; Path=/; Max-Age=3600");
+            response.set_header("Set-Cookie", "kept=yes; Path=/; Max-Age=3600");
             response.set_content("<html><body>cookie</body></html>", "text/html");
         });
         server_.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
@@ -85,15 +84,16 @@ public:
             response.set_content("<html><body>late</body></html>", "text/html");
         });
         // Recorded before the answer goes out, so a finished load has its hit.
-        server_.set_pre_routing_handler([this](const httplib::Request& request,
-                                               httplib::Response&) {
-            Hit hit{request.path, request.target, {}};
-            auto range = request.headers.equal_range("User-Agent");
-            for (auto it = range.first; it != range.second; ++it) hit.agents.push_back(it->second);
-            std::lock_guard lock(mutex_);
-            hits_.push_back(std::move(hit));
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+        server_.set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&) {
+                Hit hit{request.path, request.target, {}};
+                auto range = request.headers.equal_range("User-Agent");
+                for (auto it = range.first; it != range.second; ++it)
+                    hit.agents.push_back(it->second);
+                std::lock_guard lock(mutex_);
+                hits_.push_back(std::move(hit));
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
         // One request per connection: WebKit's idle keep-alive connections
         // would otherwise hold the server's worker threads and delay others.
         server_.set_keep_alive_max_count(1);
@@ -185,23 +185,34 @@ struct ShownEngine {
         return waitUntil([&] { return client.finished > before; });
     }
 
-    std::optional<std::string> evaluate(const std::string& script) {
+    std::optional<std::string> evaluate(const std::string& script);
+};
+
+// Runs a script and waits for its answer. The answer lands in shared state,
+// so one that comes after a failed wait writes nowhere stale.
+std::optional<std::string> evaluateIn(WebKitEngine& engine, const std::string& script) {
+    struct Answer {
         bool done = false;
         std::optional<std::string> result;
-        engine->evaluateJavaScript(script, [&](std::optional<std::string> value) {
-            result = std::move(value);
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; })) << "no result for " << script;
-        return result;
-    }
-};
+    };
+    auto answer = std::make_shared<Answer>();
+    engine.evaluateJavaScript(script, [answer](std::optional<std::string> value) {
+        answer->result = std::move(value);
+        answer->done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return answer->done; })) << "no result for " << script;
+    return answer->result;
+}
+
+std::optional<std::string> ShownEngine::evaluate(const std::string& script) {
+    return evaluateIn(*engine, script);
+}
 
 // Made on first use and kept for the process: GTK, one data directory for
 // WebKit's shared session, and the server.
 struct Environment {
-    std::filesystem::path dataDir = std::filesystem::temp_directory_path() /
-                                    ("webkit-engine-test-" + std::to_string(getpid()));
+    std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("webkit-engine-test-" + std::to_string(getpid()));
     std::unique_ptr<TestServer> server;
 
     Environment() {
@@ -253,101 +264,135 @@ TEST_F(WebKitEngineTest, LoadFinishesAndReportsProgress) {
     EXPECT_EQ(shown.client.asked.front().method, "GET");
     EXPECT_EQ(shown.client.asked.front().type, NavigationType::Other);
     EXPECT_EQ(shown.engine->currentURL(), server().url("/page"));
-    ASSERT_FALSE(shown.client.progress.empty());
-    for (double p : shown.client.progress) {
-        EXPECT_GE(p, 0.0);
-        EXPECT_LE(p, 1.0);
-    }
-    EXPECT_TRUE(waitUntil([&] { return shown.client.progress.back() == 1.0; }));
-    EXPECT_TRUE(waitUntil([&] { return !shown.engine->isLoading(); }));
+    // From exactly 0 at the start to exactly 1 at the end, never back.
+    const auto& progress = shown.client.progress;
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), 0.0);
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 1.0), 1);
+    EXPECT_FALSE(shown.engine->isLoading());
 }
 
-// Each case runs a script in a loaded page and expects one navigation of the
-// given type to the given path.
+// Each case loads its pages, runs a script in the last one and expects one
+// navigation of the given type to the given target, which then loads.
 struct NavigationCase {
     const char* name;
+    std::vector<const char*> pages;
     const char* script;
-    const char* path;  // the navigation's target, appended to the server URL
+    const char* target;  // path and query on the server
     NavigationType type;
 };
+
+void PrintTo(const NavigationCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NavigationTypeTest : public WebKitEngineTest,
                            public ::testing::WithParamInterface<NavigationCase> {};
 
-TEST_P(NavigationTypeTest, ArrivesWithItsType) {
+TEST_P(NavigationTypeTest, ArrivesWithItsTypeAndLoads) {
     const auto& param = GetParam();
     ShownEngine shown;
-    ASSERT_TRUE(shown.load(server().url("/page")));
-    ASSERT_TRUE(shown.load(server().url("/other")));
+    for (const char* page : param.pages) ASSERT_TRUE(shown.load(server().url(page)));
     shown.client.asked.clear();
-    std::string expected = server().url(param.path);
+    int finished = shown.client.finished;
+    const std::string expected = server().url(param.target);
+    auto askedForTarget = [&] {
+        return std::count_if(shown.client.asked.begin(), shown.client.asked.end(),
+                             [&](const auto& a) { return a.url == expected; });
+    };
     shown.evaluate(param.script);
-    ASSERT_TRUE(waitUntil([&] { return shown.client.wasAsked(expected); }))
-        << param.name << ": never asked for " << expected;
+    ASSERT_TRUE(waitUntil([&] { return askedForTarget() > 0; })) << "never asked for " << expected;
     auto asked = std::find_if(shown.client.asked.begin(), shown.client.asked.end(),
                               [&](const auto& a) { return a.url == expected; });
-    EXPECT_EQ(asked->type, param.type) << param.name;
-    EXPECT_TRUE(waitUntil([&] { return shown.engine->currentURL() == expected; })) << param.name;
+    EXPECT_EQ(asked->type, param.type);
+    EXPECT_TRUE(waitUntil([&] {
+        return shown.client.finished > finished && shown.engine->currentURL() == expected;
+    }));
+    // Asked once only, even when WebKit first offers it as a new window.
+    EXPECT_EQ(askedForTarget(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NavigationTypeTest,
     ::testing::Values(
-        NavigationCase{"back", "history.back()", "/page", NavigationType::BackForward},
-        NavigationCase{"reload", "location.reload()", "/other", NavigationType::Reload},
-        NavigationCase{"assignment", "location.href = '/target'", "/target",
-                       NavigationType::Other}),
+        NavigationCase{"link",
+                       {"/page"},
+                       "document.getElementById('link').click()",
+                       "/target",
+                       NavigationType::LinkClicked},
+        NavigationCase{"newWindowLink",
+                       {"/page"},
+                       "document.getElementById('blank').click()",
+                       "/opened",
+                       NavigationType::LinkClicked},
+        NavigationCase{"form",
+                       {"/page"},
+                       "document.getElementById('form').submit()",
+                       "/submitted?q=1",
+                       NavigationType::FormSubmitted},
+        NavigationCase{
+            "assignment", {"/page"}, "location.href = '/target'", "/target", NavigationType::Other},
+        NavigationCase{
+            "back", {"/page", "/other"}, "history.back()", "/page", NavigationType::BackForward},
+        NavigationCase{
+            "reload", {"/page", "/other"}, "location.reload()", "/other", NavigationType::Reload}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Scripts run in the first page itself (no second load first).
-struct PageNavigationCase {
-    const char* name;
-    const char* script;
-    const char* path;
-    NavigationType type;
-};
-
-class PageNavigationTest : public WebKitEngineTest,
-                           public ::testing::WithParamInterface<PageNavigationCase> {};
-
-TEST_P(PageNavigationTest, ArrivesWithItsType) {
-    const auto& param = GetParam();
+TEST_F(WebKitEngineTest, EngineReloadIsAskedAsReload) {
     ShownEngine shown;
     ASSERT_TRUE(shown.load(server().url("/page")));
     shown.client.asked.clear();
-    std::string expected = server().url(param.path);
-    shown.evaluate(param.script);
-    ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(shown.client.asked.begin(), shown.client.asked.end(),
-                           [&](const auto& a) { return a.url.rfind(expected, 0) == 0; });
-    })) << param.name
-        << ": never asked for " << expected;
-    auto asked = std::find_if(shown.client.asked.begin(), shown.client.asked.end(),
-                              [&](const auto& a) { return a.url.rfind(expected, 0) == 0; });
-    EXPECT_EQ(asked->type, param.type) << param.name;
     int finished = shown.client.finished;
-    EXPECT_TRUE(waitUntil([&] {
-        return shown.client.finished > finished && shown.engine->currentURL().rfind(expected, 0) == 0;
-    })) << param.name;
-    // Asked once only, even when WebKit first offers it as a new window.
-    EXPECT_EQ(std::count_if(shown.client.asked.begin(), shown.client.asked.end(),
-                            [&](const auto& a) { return a.url.rfind(expected, 0) == 0; }),
-              1)
-        << param.name;
+    shown.engine->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown.client.finished > finished; }));
+    ASSERT_EQ(shown.client.asked.size(), 1u);
+    EXPECT_EQ(shown.client.asked[0].type, NavigationType::Reload);
+    EXPECT_EQ(server().hitsFor("/page").size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PageNavigationTest,
-    ::testing::Values(
-        PageNavigationCase{"link", "document.getElementById('link').click()", "/target",
-                           NavigationType::LinkClicked},
-        PageNavigationCase{"newWindowLink", "document.getElementById('blank').click()",
-                           "/opened", NavigationType::LinkClicked},
-        PageNavigationCase{"form", "document.getElementById('form').submit()", "/submitted?q=1",
-                           NavigationType::FormSubmitted},
-        PageNavigationCase{"assignment", "location.href = '/target'", "/target",
-                           NavigationType::Other}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A client may drop its web view from inside any of its calls, as a screen
+// that closes itself does; the engine must not touch itself afterwards.
+TEST_F(WebKitEngineTest, ClientMayDestroyTheEngineFromItsCalls) {
+    for (const char* moment : {"ask", "start", "progress", "finish"}) {
+        SCOPED_TRACE(moment);
+        ShownEngine shown;
+        struct Destroying : RecordingClient {
+            std::string moment;
+            std::unique_ptr<WebKitEngine>* engine = nullptr;
+            void dropAt(const char* now) {
+                if (moment == now) engine->reset();
+            }
+            bool engineShouldStartLoad(const foundation::URLRequest& r, NavigationType t) override {
+                bool allow = RecordingClient::engineShouldStartLoad(r, t);
+                dropAt("ask");
+                return allow;
+            }
+            void engineDidStartLoad() override {
+                RecordingClient::engineDidStartLoad();
+                dropAt("start");
+            }
+            void engineEstimatedProgress(double value) override {
+                RecordingClient::engineEstimatedProgress(value);
+                dropAt("progress");
+            }
+            void engineDidFinishLoad() override {
+                RecordingClient::engineDidFinishLoad();
+                dropAt("finish");
+            }
+        } client;
+        client.moment = moment;
+        client.engine = &shown.engine;
+        shown.engine->setClient(&client);
+        shown.engine->loadRequest({server().url("/page"), "GET"});
+        ASSERT_TRUE(waitUntil([&] { return !shown.engine; }));
+        // Whatever WebKit still had queued for the dropped view runs now.
+        waitUntil([] { return false; }, 0.3);
+    }
+    ShownEngine after;
+    EXPECT_TRUE(after.load(server().url("/other")));
+}
 
 TEST_F(WebKitEngineTest, RefusedNavigationKeepsThePage) {
     ShownEngine shown;
@@ -355,6 +400,8 @@ TEST_F(WebKitEngineTest, RefusedNavigationKeepsThePage) {
     std::string refused = server().url("/target");
     shown.client.allow = [&](const std::string& url, NavigationType) { return url != refused; };
     int finishedBefore = shown.client.finished;
+    int startedBefore = shown.client.started;
+    auto progressBefore = shown.client.progress.size();
     shown.evaluate("document.getElementById('link').click()");
     ASSERT_TRUE(waitUntil([&] { return shown.client.wasAsked(refused); }));
     // A script queued after the refusal runs in the page that stayed.
@@ -362,6 +409,8 @@ TEST_F(WebKitEngineTest, RefusedNavigationKeepsThePage) {
     EXPECT_EQ(shown.engine->currentURL(), server().url("/page"));
     EXPECT_TRUE(shown.client.failures.empty());
     EXPECT_EQ(shown.client.finished, finishedBefore);
+    EXPECT_EQ(shown.client.started, startedBefore);
+    EXPECT_EQ(shown.client.progress.size(), progressBefore);
     EXPECT_TRUE(server().hitsFor("/target").empty());
 }
 
@@ -391,13 +440,21 @@ TEST_F(WebKitEngineTest, NewIframesAreAsked) {
 }
 
 TEST_F(WebKitEngineTest, FailedLoadIsReportedWithoutFinish) {
-    ShownEngine shown;
     int port = unusedPort();
     ASSERT_GT(port, 0);
-    shown.engine->loadRequest({"http://127.0.0.1:" + std::to_string(port) + "/", "GET"});
-    ASSERT_TRUE(waitUntil([&] { return !shown.client.failures.empty(); }));
-    EXPECT_TRUE(waitUntil([&] { return !shown.engine->isLoading(); }));
-    EXPECT_EQ(shown.client.finished, 0);
+    // Nothing listens there; an address that is no URL at all.
+    for (std::string address :
+         {"http://127.0.0.1:" + std::to_string(port) + "/", std::string("not a url")}) {
+        SCOPED_TRACE(address);
+        ShownEngine shown;
+        shown.engine->loadRequest({address, "GET"});
+        ASSERT_TRUE(waitUntil([&] { return !shown.client.failures.empty(); }));
+        EXPECT_TRUE(waitUntil([&] { return !shown.engine->isLoading(); }));
+        EXPECT_EQ(shown.client.finished, 0);
+        EXPECT_EQ(shown.client.started, 1);
+        // The progress bar is told the load is over.
+        EXPECT_TRUE(waitUntil([&] { return shown.client.progress.back() == 1.0; }));
+    }
 }
 
 TEST_F(WebKitEngineTest, StoppedLoadIsNotAFailure) {
@@ -413,6 +470,7 @@ TEST_F(WebKitEngineTest, StoppedLoadIsNotAFailure) {
     EXPECT_EQ(shown.evaluate("1"), "1");
     EXPECT_TRUE(shown.client.failures.empty());
     EXPECT_EQ(shown.client.finished, finished);
+    EXPECT_EQ(shown.client.progress.back(), 1.0);
 }
 
 TEST_F(WebKitEngineTest, ScriptResultsComeBackAsText) {
@@ -432,6 +490,8 @@ TEST_F(WebKitEngineTest, ScriptResultsComeBackAsText) {
         {"void 0", std::nullopt},
         {"throw new Error('boom')", std::nullopt},
         {"(((", std::nullopt},
+        // Scripts written as javascript: URLs (a label to JavaScript).
+        {"javascript:'x'", "x"},
     };
     ShownEngine shown;
     ASSERT_TRUE(shown.load(server().url("/page?title=T%C3%AFtle")));
@@ -459,17 +519,6 @@ std::string enginesOwnAgent() {
     std::string own = webkit_settings_get_user_agent(fresh);
     g_object_unref(fresh);
     return own;
-}
-
-std::optional<std::string> evaluateIn(WebKitEngine& engine, const std::string& script) {
-    bool done = false;
-    std::optional<std::string> result;
-    engine.evaluateJavaScript(script, [&](std::optional<std::string> value) {
-        result = std::move(value);
-        done = true;
-    });
-    EXPECT_TRUE(waitUntil([&] { return done; })) << "no result for " << script;
-    return result;
 }
 
 // A view that is never shown and has loaded nothing, as the application
@@ -510,9 +559,27 @@ TEST_F(WebKitEngineTest, CustomAgentReachesServerAndPage) {
     ASSERT_TRUE(waitUntil([&] { return !server().hitsFor("/frame").empty(); }));
     EXPECT_EQ(server().hitsFor("/frame")[0].agents, std::vector<std::string>{agent});
     EXPECT_TRUE(eventually([&] {
-        return shown.evaluate("document.querySelector('iframe').contentWindow.navigator.userAgent") ==
-               agent;
+        return shown.evaluate(
+                   "document.querySelector('iframe').contentWindow.navigator.userAgent") == agent;
     }));
+}
+
+// Another site may be served by another web process; the agent travels with
+// the view, not with the process.
+TEST_F(WebKitEngineTest, AgentFollowsTheViewToAnotherSite) {
+    const std::string agent = "Cross {site:1};{x:y}";
+    ShownEngine shown;
+    shown.engine->setCustomUserAgent(agent);
+    ASSERT_TRUE(shown.load(server().url("/page")));
+    std::string otherSite = server().url("/target?site=2");
+    otherSite.replace(otherSite.find("127.0.0.1"), 9, "localhost");
+    int finished = shown.client.finished;
+    shown.evaluate("location.href = '" + otherSite + "'");
+    ASSERT_TRUE(waitUntil([&] { return shown.client.finished > finished; }));
+    EXPECT_EQ(shown.engine->currentURL(), otherSite);
+    ASSERT_EQ(server().hitsFor("/target?site=2").size(), 1u);
+    EXPECT_EQ(server().hitsFor("/target?site=2")[0].agents, std::vector<std::string>{agent});
+    EXPECT_EQ(shown.evaluate("navigator.userAgent"), agent);
 }
 
 TEST_F(WebKitEngineTest, AgentChangeAppliesToLaterLoadsAndCanBeUndone) {
@@ -540,8 +607,7 @@ TEST_F(WebKitEngineTest, TwoViewsSendTheirOwnAgents) {
     second.engine->setCustomUserAgent("Two {clientTag:2};{token:B}");
     first.engine->loadRequest({server().url("/target"), "GET"});
     second.engine->loadRequest({server().url("/other"), "GET"});
-    ASSERT_TRUE(
-        waitUntil([&] { return first.client.finished > 0 && second.client.finished > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return first.client.finished > 0 && second.client.finished > 0; }));
     EXPECT_EQ(server().hitsFor("/target").at(0).agents,
               std::vector<std::string>{"One {clientTag:1};{token:A}"});
     EXPECT_EQ(server().hitsFor("/other").at(0).agents,

@@ -50,7 +50,8 @@ protected:
     }
 
     std::shared_ptr<ui::NavigationController> navigation() const {
-        return std::dynamic_pointer_cast<ui::NavigationController>(delegate->window->rootViewController());
+        return std::dynamic_pointer_cast<ui::NavigationController>(
+            delegate->window->rootViewController());
     }
 
     // The scripted engine behind a controller's content web view.

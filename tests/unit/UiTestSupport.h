@@ -15,7 +15,7 @@
 namespace testing_support {
 
 class UiTest : public PlatformTest {
-  protected:
+protected:
     void SetUp() override {
         PlatformTest::SetUp();
         engine::ScriptedEngine::install();
@@ -39,7 +39,7 @@ class UiTest : public PlatformTest {
 
 // Writes "name.call" for every life-cycle call into a shared journal.
 class RecordingController : public ui::ViewController {
-  public:
+public:
     static std::shared_ptr<RecordingController> make(std::string name,
                                                      std::vector<std::string>* journal) {
         std::shared_ptr<RecordingController> controller(new RecordingController());
@@ -62,7 +62,7 @@ class RecordingController : public ui::ViewController {
     std::vector<ui::Point> touched;
     bool passTouchesOn = true;
 
-  private:
+private:
     RecordingController() = default;
     void note(const std::string& call, bool animated = false) {
         journal_->push_back(name_ + "." + call + (animated ? "*" : ""));
@@ -73,7 +73,7 @@ class RecordingController : public ui::ViewController {
 
 // An application delegate that records touches and incoming URLs.
 class RecordingAppDelegate : public ui::ApplicationDelegate {
-  public:
+public:
     void touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) override {
         touched.push_back(touches.at(0).locationInWindow);
         allTouchesSeen += event.allTouches.size();

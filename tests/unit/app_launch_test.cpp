@@ -23,7 +23,8 @@ TEST_F(LaunchTest, ServicesStartInOrderAndTheAgentComesFirst) {
         "wechat.registerApp(" + c.weChatAppId + ")",
         "update.checkWithAppkey(" + c.serviceAppKey + ", \"\")",
         "share.setAppKey(" + c.serviceAppKey + ")",
-        "share.wechat.setWXAppId(" + c.weChatAppId + ", " + c.weChatAppSecret + ", " + c.siteRootURL + ")",
+        "share.wechat.setWXAppId(" + c.weChatAppId + ", " + c.weChatAppSecret + ", " +
+            c.siteRootURL + ")",
         "share.qq.setQQAppId(" + c.qqAppId + ", " + c.qqAppKey + ", " + c.siteRootURL + ")",
         "payment.setAppURLScheme(" + c.paymentReturnScheme + ")",
         "payment.setAppId(" + c.paymentAppId + ", null)",  // the root container's view loading
@@ -59,15 +60,18 @@ TEST_F(LaunchTest, ReviewFlagDecidesTheSplash) {
         std::optional<std::string> stored;
         bool inReview;
     };
-    const Case cases[] = {{std::nullopt, true}, {"1", false}, {"0", true}, {"", true}, {"11", true}};
+    const Case cases[] = {
+        {std::nullopt, true}, {"1", false}, {"0", true}, {"", true}, {"11", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.value_or("(absent)"));
         foundation::Log::clear();
         app::resetGlobals();
         auto& defaults = foundation::UserDefaults::standard();
         defaults.setStorageDirectory(dataDir);
-        if (c.stored) defaults.setObject("vemkoreviewed", *c.stored);
-        else defaults.removeObject("vemkoreviewed");
+        if (c.stored)
+            defaults.setObject("vemkoreviewed", *c.stored);
+        else
+            defaults.removeObject("vemkoreviewed");
         launch();
         EXPECT_EQ(app::gInReview, c.inReview);
         EXPECT_EQ(logHas("ShowBaiduSplashAd"), !c.inReview);
@@ -117,8 +121,9 @@ TEST_F(PushTest, PayloadsWithoutAUsableUrlOpenNothing) {
         ui::Application::shared().receiveRemoteNotification(payload);
         EXPECT_EQ(navigation()->viewControllers().size(), 1u) << payload.dump();
         // Every payload reaches the push client all the same.
-        EXPECT_EQ(services::CallRecorder::calls(),
-                  std::vector<std::string>{"push.didReceiveRemoteNotification(" + payload.dump() + ")"});
+        EXPECT_EQ(
+            services::CallRecorder::calls(),
+            std::vector<std::string>{"push.didReceiveRemoteNotification(" + payload.dump() + ")"});
     }
 }
 
@@ -147,8 +152,10 @@ TEST_F(PushTest, PageOpensOnTopWithoutAnimationAndLayoutTwo) {
 
 TEST_F(PushTest, TitleComesFromThePayload) {
     launch();
-    ui::Application::shared().receiveRemoteNotification({{"url", "http://127.0.0.1:9/a"}, {"title", "T"}});
-    auto page = std::dynamic_pointer_cast<app::WebViewController>(navigation()->topViewController());
+    ui::Application::shared().receiveRemoteNotification(
+        {{"url", "http://127.0.0.1:9/a"}, {"title", "T"}});
+    auto page =
+        std::dynamic_pointer_cast<app::WebViewController>(navigation()->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->navigationItem().title(), std::optional<std::string>("T"));
 }
@@ -178,7 +185,8 @@ TEST_F(RoutingTest, PaymentSchemeToThePaymentClientEverythingElseToTheShareClien
         services::CallRecorder::clear();
         services::ShareClient::setShareUnderWay(c.shareUnderWay);
         EXPECT_EQ(application.handleIncomingURL(c.url), c.answer) << c.url;
-        EXPECT_EQ(services::CallRecorder::calls(), std::vector<std::string>{"share.handleOpenURL(" + c.url + ")"});
+        EXPECT_EQ(services::CallRecorder::calls(),
+                  std::vector<std::string>{"share.handleOpenURL(" + c.url + ")"});
     }
 }
 
@@ -190,7 +198,8 @@ TEST_F(RoutingTest, AllThreeEntriesRouteAlike) {
     EXPECT_TRUE(delegate->applicationOpenURL(application, url, ui::Dictionary::object()));
     EXPECT_TRUE(delegate->applicationOpenURL(application, url, "src", ui::Dictionary::object()));
     EXPECT_TRUE(delegate->applicationHandleOpenURL(application, url));
-    EXPECT_EQ(services::CallRecorder::calls(), std::vector<std::string>(3, "payment.handleOpenURL(qrlnpay://done)"));
+    EXPECT_EQ(services::CallRecorder::calls(),
+              std::vector<std::string>(3, "payment.handleOpenURL(qrlnpay://done)"));
 }
 
 class StatusBarTest : public AppTest {};

@@ -177,7 +177,8 @@ TEST(URLTest, PartsOfATable) {
     const Case cases[] = {
         {"https://www.example.com/a/b?x=1#f", "https", "www.example.com", "/a/b", "x=1"},
         {"qrlncall://app_share_refresh", "qrlncall", "app_share_refresh", "", ""},
-        {"qrlncall://app_util_OpenNewWindow?p=%7B%7D", "qrlncall", "app_util_OpenNewWindow", "", "p=%7B%7D"},
+        {"qrlncall://app_util_OpenNewWindow?p=%7B%7D", "qrlncall", "app_util_OpenNewWindow", "",
+         "p=%7B%7D"},
         {"mirvatolsenweb:touch:start:10:20", "mirvatolsenweb", "", "touch:start:10:20", ""},
         {"http://user@127.0.0.1:8080/x", "http", "127.0.0.1", "/x", ""},
     };
@@ -191,7 +192,8 @@ TEST(URLTest, PartsOfATable) {
         EXPECT_EQ(url->query(), c.query) << c.text;
     }
     EXPECT_EQ(URL::parse("http://h:8080/")->port(), 8080);
-    for (const char* bad : {"", "no scheme", ":x", "1http://x", "ht tp://x"}) EXPECT_FALSE(URL::parse(bad)) << bad;
+    for (const char* bad : {"", "no scheme", ":x", "1http://x", "ht tp://x"})
+        EXPECT_FALSE(URL::parse(bad)) << bad;
 }
 
 TEST(URLTest, PercentDecoding) {
@@ -217,5 +219,6 @@ TEST(UUIDTest, UpperCaseCanonicalFormAndFresh) {
     auto a = makeUUIDString(), b = makeUUIDString();
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
-    EXPECT_TRUE(std::regex_match(*a, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    EXPECT_TRUE(std::regex_match(
+        *a, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
 }

@@ -68,7 +68,8 @@ TEST(ImageHelpersTest, ResizeStandsARotatedPictureUpright) {
     graphics::ImageContext stored({40, 20}, true, 1);
     stored.fillRect(graphics::Rect::make(0, 0, 40, 10), graphics::Color::rgb(1, 0, 0));
     stored.fillRect(graphics::Rect::make(0, 10, 40, 10), graphics::Color::rgb(0, 1, 0));
-    auto turned = graphics::Image::fromSurface(stored.image()->surface(), 1, graphics::ImageOrientation::Right);
+    auto turned = graphics::Image::fromSurface(stored.image()->surface(), 1,
+                                               graphics::ImageOrientation::Right);
     auto upright = app::resizeImageToSize(*turned, {20, 40});
     EXPECT_GT(upright->pixelAt(17, 20).red, 0.9);
     EXPECT_GT(upright->pixelAt(2, 20).green, 0.9);
@@ -80,7 +81,8 @@ TEST_F(DeviceIdentityTest, MadeOnceThenReadBackFromTheKeychain) {
     app::QVZUser first;
     auto id = first.getUUID();
     ASSERT_TRUE(id);
-    EXPECT_TRUE(std::regex_match(*id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    EXPECT_TRUE(std::regex_match(
+        *id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
     EXPECT_EQ(foundation::Keychain::shared().password("com.drevan.qrln", "user"), id);
 
     app::QVZUser second;  // a later launch

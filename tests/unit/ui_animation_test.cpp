@@ -13,7 +13,7 @@ using foundation::RunLoop;
 using graphics::Rect;
 
 class AnimationTest : public testing_support::PlatformTest {
-  protected:
+protected:
     void SetUp() override {
         PlatformTest::SetUp();
         Animator::shared().clearRecords();

@@ -13,7 +13,7 @@ using testing_support::RecordingController;
 namespace {
 
 class ApplicationTest : public testing_support::UiTest {
-  protected:
+protected:
     void SetUp() override {
         UiTest::SetUp();
         delegate = std::make_shared<RecordingAppDelegate>();

@@ -17,7 +17,7 @@ using foundation::RunLoop;
 using graphics::Rect;
 
 class ProgressHUDTest : public testing_support::PlatformTest {
-  protected:
+protected:
     void SetUp() override {
         PlatformTest::SetUp();
         Application::shared().reset();

@@ -13,7 +13,7 @@ using Journal = std::vector<std::string>;
 namespace {
 
 class NavigationTest : public testing_support::UiTest {
-  protected:
+protected:
     std::shared_ptr<RecordingController> screen(const std::string& name) {
         return RecordingController::make(name, &journal);
     }
@@ -156,7 +156,7 @@ TEST_F(NavigationTest, ContentFrameFollowsTheBarsTranslucency) {
 // A screen whose viewDidLoad makes the shared bar opaque, as screens that
 // style the bar do.
 class OpaqueBarScreen : public ui::ViewController {
-  public:
+public:
     static std::shared_ptr<OpaqueBarScreen> make() {
         return std::shared_ptr<OpaqueBarScreen>(new OpaqueBarScreen());
     }
@@ -175,7 +175,7 @@ TEST_F(NavigationTest, ScreenThatStylesTheBarOnLoadGetsTheMatchingFrame) {
 }
 
 class NavigationBarTest : public NavigationTest {
-  protected:
+protected:
     static std::shared_ptr<ui::BarButtonItem> item(double width, double height) {
         return ui::BarButtonItem::create(ui::View::create(ui::Rect::make(0, 0, width, height)));
     }
@@ -340,7 +340,7 @@ TEST_F(NavigationTest, PresentedScreenCoversTheWindowAndSlidesUp) {
 
 TEST_F(NavigationTest, ViewLoadsOnceEvenWhenViewDidLoadAsksForIt) {
     class SelfReferencing : public ui::ViewController {
-      public:
+    public:
         void viewDidLoad() override {
             ++loads;
             seen = view();  // must not load again

@@ -18,13 +18,13 @@ namespace {
 
 // Stands in for a web view: the renderer knows web views by class name.
 class FakeWebView : public View {
-  public:
+public:
     static std::shared_ptr<FakeWebView> create(Rect frame) {
         return std::shared_ptr<FakeWebView>(new FakeWebView(frame));
     }
     const char* className() const override { return "WebView"; }
 
-  protected:
+protected:
     using View::View;
 };
 
@@ -132,7 +132,7 @@ TEST_F(RendererTest, ContentOffsetAndClippingPlaceSubviews) {
 // Root 30x10: A (red) left, a web view (blue, with a yellow subview) in the
 // middle, D (green) right. Painter's order: root, A, web, its subview, D.
 class RenderPassTest : public RendererTest {
-  protected:
+protected:
     void build(bool rootIsAWebViewToo) {
         root = rootIsAWebViewToo
                    ? std::shared_ptr<View>(FakeWebView::create(Rect::make(0, 0, 30, 10)))

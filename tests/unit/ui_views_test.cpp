@@ -191,7 +191,7 @@ TEST_F(ViewTest, LayoutRunsOnceWhenNeededAndForTheWholeTree) {
 // --- controls ---------------------------------------------------------------
 
 class ButtonTest : public PlatformTest {
-  protected:
+protected:
     void SetUp() override {
         PlatformTest::SetUp();
         button = Button::create(ButtonType::Custom, Rect::make(0, 0, 30, 30));

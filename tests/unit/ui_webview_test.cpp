@@ -12,7 +12,7 @@ using engine::ScriptedEngine;
 namespace {
 
 class WebViewTest : public testing_support::UiTest {
-  protected:
+protected:
     void TearDown() override {
         ScriptedEngine::install();  // a test may have put in its own engine
         UiTest::TearDown();
@@ -24,7 +24,7 @@ class WebViewTest : public testing_support::UiTest {
 
 // Records what the proxy forwards and what progress it reports.
 class RecordingWebDelegate : public ui::WebViewDelegate, public ui::WebViewProgressDelegate {
-  public:
+public:
     bool webViewShouldStartLoadWithRequest(ui::WebView&, const foundation::URLRequest& request,
                                            ui::NavigationType type) override {
         calls.push_back("should " + request.url + " " + std::to_string(static_cast<int>(type)));
@@ -185,7 +185,7 @@ TEST_F(WebViewTest, GoneDelegatesAreNotCalled) {
 // An engine that answers scripts later, as the real one does, keeping the
 // callbacks beyond its own life so a late answer can be tried.
 class LateEngine : public ScriptedEngine {
-  public:
+public:
     static std::vector<engine::ScriptCallback>& pending() {
         static std::vector<engine::ScriptCallback> callbacks;
         return callbacks;

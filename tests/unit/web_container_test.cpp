@@ -48,7 +48,8 @@ TEST_F(WebContainerTest, NavigationBarLayouts) {
         auto& item = page->navigationItem();
         EXPECT_TRUE(item.hidesBackButton());
         EXPECT_EQ(item.title(), std::optional<std::string>("Page"));
-        auto check = [](const std::vector<std::shared_ptr<ui::BarButtonItem>>& items, const std::vector<Expect>& want) {
+        auto check = [](const std::vector<std::shared_ptr<ui::BarButtonItem>>& items,
+                        const std::vector<Expect>& want) {
             ASSERT_EQ(items.size(), want.size());
             for (size_t i = 0; i < want.size(); ++i) {
                 auto button = buttonOf(items[i]);
@@ -85,8 +86,10 @@ TEST_F(WebContainerTest, BarButtonsActOnTap) {
 TEST_F(WebContainerTest, StartPageButtonsCallTheirActions) {
     launch();
     auto& item = delegate->mwebVc->navigationItem();
-    buttonOf(item.rightBarButtonItems()[0])->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
-    buttonOf(item.rightBarButtonItems()[1])->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+    buttonOf(item.rightBarButtonItems()[0])
+        ->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+    buttonOf(item.rightBarButtonItems()[1])
+        ->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
     auto lines = foundation::Log::lines();
     auto popover = std::find(lines.begin(), lines.end(), "showPopover");
     auto search = std::find(lines.begin(), lines.end(), "searchButtonClicked");
@@ -198,7 +201,8 @@ TEST_F(WebContainerTest, EveryFinishedLoadInjectsTheScriptAndLogsAddressAndTitle
             engine.finishLoad();
             auto scripts = std::vector<std::string>(engine.evaluatedScripts().begin() + before,
                                                     engine.evaluatedScripts().end());
-            EXPECT_EQ(scripts, (std::vector<std::string>{c.script, "document.title", "document.location.href"}));
+            EXPECT_EQ(scripts, (std::vector<std::string>{c.script, "document.title",
+                                                         "document.location.href"}));
             auto lines = foundation::Log::lines();
             auto url = std::find(lines.begin(), lines.end(), "currentURL: http://127.0.0.1:9/page");
             auto title = std::find(lines.begin(), lines.end(), "title: 标题");
@@ -223,7 +227,8 @@ TEST_F(WebContainerTest, FailedLoadInjectsNothing) {
 TEST_F(WebContainerTest, PullToRefreshReloads) {
     launch();
     auto& root = *delegate->mwebVc;
-    auto header = std::dynamic_pointer_cast<app::DragReloadHeader>(root.webView->scrollView()->viewWithTag(998));
+    auto header = std::dynamic_pointer_cast<app::DragReloadHeader>(
+        root.webView->scrollView()->viewWithTag(998));
     ASSERT_TRUE(header);
     ASSERT_TRUE(header->delegate());
     header->delegate()->dragReloadHeaderShouldRefresh(*header);
@@ -236,7 +241,9 @@ TEST_F(WebContainerTest, AppearanceLogsAndObservation) {
     EXPECT_TRUE(logHas("viewWillLayoutSubviews"));
     auto page = open(1);
     // The covered start page no longer observes status-bar taps.
-    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount("statusBarTappedNotification"), 1u);
+    EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(
+                  "statusBarTappedNotification"),
+              1u);
 }
 
 TEST_F(WebContainerTest, InterstitialAndBannerAreSetUpBeforeTheWebView) {

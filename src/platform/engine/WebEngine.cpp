@@ -11,8 +11,12 @@ WebEngineFactory& factory() {
 }
 }  // namespace
 
-void setWebEngineFactory(WebEngineFactory f) { factory() = std::move(f); }
+void setWebEngineFactory(WebEngineFactory f) {
+    factory() = std::move(f);
+}
 
-std::unique_ptr<WebEngine> makeWebEngine() { return factory()(); }
+std::unique_ptr<WebEngine> makeWebEngine() {
+    return factory()();
+}
 
 }  // namespace engine

@@ -51,7 +51,9 @@ void GlobalQueue::worker() {
     }
 }
 
-void asyncOnMain(std::function<void()> task) { RunLoop::main().post(std::move(task)); }
+void asyncOnMain(std::function<void()> task) {
+    RunLoop::main().post(std::move(task));
+}
 
 void syncOnMain(std::function<void()> task) {
     if (RunLoop::main().isLoopThread()) {

@@ -13,7 +13,8 @@ public:
     std::string storagePath() const { return path_; }
 
     // The stored text, or nothing when there is no item (or no readable file).
-    std::optional<std::string> password(const std::string& service, const std::string& account) const;
+    std::optional<std::string> password(const std::string& service,
+                                        const std::string& account) const;
     // Adds the item or replaces its value. False when it could not be stored.
     bool setPassword(const std::string& password, const std::string& service,
                      const std::string& account);

@@ -32,8 +32,12 @@ struct RunLoopSource {
     }
 };
 
-static GSourceFuncs kRunLoopSourceFuncs = {RunLoopSource::prepare, RunLoopSource::check,
-                                           RunLoopSource::dispatch, nullptr, nullptr, nullptr};
+static GSourceFuncs kRunLoopSourceFuncs = {RunLoopSource::prepare,
+                                           RunLoopSource::check,
+                                           RunLoopSource::dispatch,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr};
 
 RunLoop::RunLoop() : loopThread_(std::this_thread::get_id()) {
     auto* source = g_source_new(&kRunLoopSourceFuncs, sizeof(RunLoopSource));
@@ -82,13 +86,21 @@ RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
     return id;
 }
 
-void RunLoop::cancel(TimerId id) { timers_.erase(id); }
+void RunLoop::cancel(TimerId id) {
+    timers_.erase(id);
+}
 
-bool RunLoop::isScheduled(TimerId id) const { return timers_.count(id) != 0; }
+bool RunLoop::isScheduled(TimerId id) const {
+    return timers_.count(id) != 0;
+}
 
-bool RunLoop::isLoopThread() const { return std::this_thread::get_id() == loopThread_; }
+bool RunLoop::isLoopThread() const {
+    return std::this_thread::get_id() == loopThread_;
+}
 
-std::size_t RunLoop::pendingTimers() const { return timers_.size(); }
+std::size_t RunLoop::pendingTimers() const {
+    return timers_.size();
+}
 
 double RunLoop::nextDueIn() const {
     {
@@ -151,8 +163,8 @@ void RunLoop::advance(double seconds) {
 
 bool RunLoop::run(double timeoutSeconds, std::function<bool()> until) {
     quit_ = false;
-    double deadline = timeoutSeconds < 0 ? std::numeric_limits<double>::infinity()
-                                         : now() + timeoutSeconds;
+    double deadline =
+        timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : now() + timeoutSeconds;
     if (manual_) {
         while (!quit_ && !(until && until())) {
             if (now() >= deadline) return false;
@@ -208,8 +220,10 @@ void Timer::arm() {
     id_ = RunLoop::main().schedule(interval_, [self] {
         self->id_ = 0;
         if (!self->valid_) return;
-        if (self->repeats_) self->arm();
-        else self->valid_ = false;
+        if (self->repeats_)
+            self->arm();
+        else
+            self->valid_ = false;
         // A copy: the action may invalidate the timer, which drops action_.
         auto action = self->action_;
         if (action) action(*self);

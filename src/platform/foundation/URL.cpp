@@ -32,8 +32,10 @@ std::optional<URL> URL::parse(const std::string& text) {
         if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
         if (!authority.empty() && authority[0] == '[') {
             auto close = authority.find(']');
-            url.host_ = authority.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-            if (close != std::string::npos && close + 1 < authority.size() && authority[close + 1] == ':')
+            url.host_ =
+                authority.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            if (close != std::string::npos && close + 1 < authority.size() &&
+                authority[close + 1] == ':')
                 url.port_ = std::atoi(authority.c_str() + close + 2);
         } else if (auto pc = authority.rfind(':'); pc != std::string::npos) {
             url.host_ = authority.substr(0, pc);

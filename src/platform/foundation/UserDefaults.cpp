@@ -49,7 +49,8 @@ void UserDefaults::removeObject(const std::string& key) {
 
 void UserDefaults::registerDefaults(const Value& dictionary) {
     if (!dictionary.is_object()) return;
-    for (auto it = dictionary.begin(); it != dictionary.end(); ++it) registered_[it.key()] = it.value();
+    for (auto it = dictionary.begin(); it != dictionary.end(); ++it)
+        registered_[it.key()] = it.value();
 }
 
 void UserDefaults::save() {

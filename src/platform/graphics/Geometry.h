@@ -25,7 +25,9 @@ struct Rect {
     double width() const { return size.width; }
     double height() const { return size.height; }
     // Half-open on the far edges, as the platform tests containment.
-    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    bool contains(Point p) const {
+        return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
+    }
     bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
     bool operator==(const Rect&) const = default;
 };

@@ -27,14 +27,22 @@ bool swapsAxes(ImageOrientation o) {
 ImageOrientation orientationFromExif(const char* value) {
     int n = value ? std::atoi(value) : 1;
     switch (n) {
-        case 2: return ImageOrientation::UpMirrored;
-        case 3: return ImageOrientation::Down;
-        case 4: return ImageOrientation::DownMirrored;
-        case 5: return ImageOrientation::LeftMirrored;
-        case 6: return ImageOrientation::Right;
-        case 7: return ImageOrientation::RightMirrored;
-        case 8: return ImageOrientation::Left;
-        default: return ImageOrientation::Up;
+        case 2:
+            return ImageOrientation::UpMirrored;
+        case 3:
+            return ImageOrientation::Down;
+        case 4:
+            return ImageOrientation::DownMirrored;
+        case 5:
+            return ImageOrientation::LeftMirrored;
+        case 6:
+            return ImageOrientation::Right;
+        case 7:
+            return ImageOrientation::RightMirrored;
+        case 8:
+            return ImageOrientation::Left;
+        default:
+            return ImageOrientation::Up;
     }
 }
 
@@ -42,14 +50,30 @@ ImageOrientation orientationFromExif(const char* value) {
 cairo_matrix_t orientationMatrix(ImageOrientation o, double w, double h) {
     cairo_matrix_t m;
     switch (o) {
-        case ImageOrientation::Up: cairo_matrix_init(&m, 1, 0, 0, 1, 0, 0); break;
-        case ImageOrientation::Down: cairo_matrix_init(&m, -1, 0, 0, -1, w, h); break;
-        case ImageOrientation::Right: cairo_matrix_init(&m, 0, 1, -1, 0, h, 0); break;
-        case ImageOrientation::Left: cairo_matrix_init(&m, 0, -1, 1, 0, 0, w); break;
-        case ImageOrientation::UpMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, w, 0); break;
-        case ImageOrientation::DownMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, h); break;
-        case ImageOrientation::LeftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
-        case ImageOrientation::RightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, h, w); break;
+        case ImageOrientation::Up:
+            cairo_matrix_init(&m, 1, 0, 0, 1, 0, 0);
+            break;
+        case ImageOrientation::Down:
+            cairo_matrix_init(&m, -1, 0, 0, -1, w, h);
+            break;
+        case ImageOrientation::Right:
+            cairo_matrix_init(&m, 0, 1, -1, 0, h, 0);
+            break;
+        case ImageOrientation::Left:
+            cairo_matrix_init(&m, 0, -1, 1, 0, 0, w);
+            break;
+        case ImageOrientation::UpMirrored:
+            cairo_matrix_init(&m, -1, 0, 0, 1, w, 0);
+            break;
+        case ImageOrientation::DownMirrored:
+            cairo_matrix_init(&m, 1, 0, 0, -1, 0, h);
+            break;
+        case ImageOrientation::LeftMirrored:
+            cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0);
+            break;
+        case ImageOrientation::RightMirrored:
+            cairo_matrix_init(&m, 0, -1, -1, 0, h, w);
+            break;
     }
     return m;
 }
@@ -102,7 +126,9 @@ GdkPixbuf* uprightPixbuf(const Image& image, bool withAlpha) {
         guchar* d = dst + y * dstStride;
         for (int x = 0; x < w; ++x, d += channels) {
             uint32_t p = s[x], a = p >> 24;
-            auto un = [a](uint32_t c) { return a ? static_cast<guchar>(std::min<uint32_t>(255, c * 255 / a)) : 0; };
+            auto un = [a](uint32_t c) {
+                return a ? static_cast<guchar>(std::min<uint32_t>(255, c * 255 / a)) : 0;
+            };
             d[0] = un((p >> 16) & 255);
             d[1] = un((p >> 8) & 255);
             d[2] = un(p & 255);
@@ -115,8 +141,12 @@ GdkPixbuf* uprightPixbuf(const Image& image, bool withAlpha) {
 
 }  // namespace
 
-void setMainScreenScale(double scale) { gMainScreenScale = scale; }
-double mainScreenScale() { return gMainScreenScale; }
+void setMainScreenScale(double scale) {
+    gMainScreenScale = scale;
+}
+double mainScreenScale() {
+    return gMainScreenScale;
+}
 
 void Image::setResourceDirectory(const std::string& directory) {
     std::lock_guard lock(gResourceMutex);
@@ -190,8 +220,12 @@ Image::~Image() {
     if (surface_) cairo_surface_destroy(surface_);
 }
 
-int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
-int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+int Image::pixelWidth() const {
+    return cairo_image_surface_get_width(surface_);
+}
+int Image::pixelHeight() const {
+    return cairo_image_surface_get_height(surface_);
+}
 
 Size Image::size() const {
     double w = pixelWidth() / scale_, h = pixelHeight() / scale_;
@@ -259,7 +293,8 @@ Color Image::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Color::clear();
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
-    uint32_t p = reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface_))[x];
+    uint32_t p =
+        reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface_))[x];
     double a = (p >> 24) / 255.0;
     if (a == 0) return Color::clear();
     return {((p >> 16) & 255) / 255.0 / a, ((p >> 8) & 255) / 255.0 / a, (p & 255) / 255.0 / a, a};

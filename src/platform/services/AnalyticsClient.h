@@ -6,7 +6,8 @@ namespace services {
 
 class AnalyticsClient {
 public:
-    static void startWithAppkey(const std::string& appKey, int reportPolicy, const std::string& channelId);
+    static void startWithAppkey(const std::string& appKey, int reportPolicy,
+                                const std::string& channelId);
 };
 
 }  // namespace services

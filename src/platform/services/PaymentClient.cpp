@@ -15,7 +15,8 @@ void PaymentClient::setAppURLScheme(const std::string& scheme) {
 }
 
 void PaymentClient::setAppId(const std::string& appId, const std::string& secondId) {
-    CallRecorder::record("payment.setAppId(" + appId + ", " + (secondId.empty() ? "null" : secondId) + ")");
+    CallRecorder::record("payment.setAppId(" + appId + ", " +
+                         (secondId.empty() ? "null" : secondId) + ")");
     appId_ = appId;
     secondId_ = secondId;
 }
@@ -24,6 +25,8 @@ void PaymentClient::handleOpenURL(const foundation::URL& url) {
     CallRecorder::record("payment.handleOpenURL(" + url.absoluteString() + ")");
 }
 
-void PaymentClient::reset() { scheme_.clear(), appId_.clear(), secondId_.clear(); }
+void PaymentClient::reset() {
+    scheme_.clear(), appId_.clear(), secondId_.clear();
+}
 
 }  // namespace services

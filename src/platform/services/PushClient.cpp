@@ -4,7 +4,8 @@
 
 namespace services {
 
-void PushClient::startWithAppkey(const std::string& appKey, const nlohmann::ordered_json& launchOptions) {
+void PushClient::startWithAppkey(const std::string& appKey,
+                                 const nlohmann::ordered_json& launchOptions) {
     CallRecorder::record("push.startWithAppkey(" + appKey + ", " + launchOptions.dump() + ")");
 }
 void PushClient::registerForRemoteNotifications() {

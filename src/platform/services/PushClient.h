@@ -9,7 +9,8 @@ namespace services {
 
 class PushClient {
 public:
-    static void startWithAppkey(const std::string& appKey, const nlohmann::ordered_json& launchOptions);
+    static void startWithAppkey(const std::string& appKey,
+                                const nlohmann::ordered_json& launchOptions);
     static void registerForRemoteNotifications();
     static void setAutoAlert(bool autoAlert);
     static void setLogEnabled(bool enabled);

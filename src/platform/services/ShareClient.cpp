@@ -20,20 +20,28 @@ void ShareClient::setAppKey(const std::string& appKey) {
     CallRecorder::record("share.setAppKey(" + appKey + ")");
     state().appKey = appKey;
 }
-const std::string& ShareClient::appKey() { return state().appKey; }
+const std::string& ShareClient::appKey() {
+    return state().appKey;
+}
 
-void ShareClient::setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url) {
+void ShareClient::setWXAppId(const std::string& appId, const std::string& appSecret,
+                             const std::string& url) {
     CallRecorder::record("share.wechat.setWXAppId(" + appId + ", " + appSecret + ", " + url + ")");
     state().weChat = ShareHandlerConfig{appId, appSecret, url};
 }
 
-void ShareClient::setQQAppId(const std::string& appId, const std::string& appKey, const std::string& url) {
+void ShareClient::setQQAppId(const std::string& appId, const std::string& appKey,
+                             const std::string& url) {
     CallRecorder::record("share.qq.setQQAppId(" + appId + ", " + appKey + ", " + url + ")");
     state().qq = ShareHandlerConfig{appId, appKey, url};
 }
 
-const std::optional<ShareHandlerConfig>& ShareClient::weChatHandler() { return state().weChat; }
-const std::optional<ShareHandlerConfig>& ShareClient::qqHandler() { return state().qq; }
+const std::optional<ShareHandlerConfig>& ShareClient::weChatHandler() {
+    return state().weChat;
+}
+const std::optional<ShareHandlerConfig>& ShareClient::qqHandler() {
+    return state().qq;
+}
 
 bool ShareClient::handleOpenURL(const foundation::URL& url) {
     CallRecorder::record("share.handleOpenURL(" + url.absoluteString() + ")");
@@ -49,8 +57,14 @@ bool ShareClient::handleOpenURL(const foundation::URL& url) {
     return ours;
 }
 
-void ShareClient::setShareUnderWay(const std::string& target) { state().underWay = target; }
-const std::string& ShareClient::shareUnderWay() { return state().underWay; }
-void ShareClient::reset() { state() = State{}; }
+void ShareClient::setShareUnderWay(const std::string& target) {
+    state().underWay = target;
+}
+const std::string& ShareClient::shareUnderWay() {
+    return state().underWay;
+}
+void ShareClient::reset() {
+    state() = State{};
+}
 
 }  // namespace services

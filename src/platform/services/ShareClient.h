@@ -19,8 +19,10 @@ class ShareClient {
 public:
     static void setAppKey(const std::string& appKey);
     static const std::string& appKey();
-    static void setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url);
-    static void setQQAppId(const std::string& appId, const std::string& appKey, const std::string& url);
+    static void setWXAppId(const std::string& appId, const std::string& appSecret,
+                           const std::string& url);
+    static void setQQAppId(const std::string& appId, const std::string& appKey,
+                           const std::string& url);
     static const std::optional<ShareHandlerConfig>& weChatHandler();
     static const std::optional<ShareHandlerConfig>& qqHandler();
 

@@ -16,7 +16,11 @@ bool WeChatClient::registerApp(const std::string& id) {
     appId() = id;
     return true;
 }
-const std::string& WeChatClient::registeredAppId() { return appId(); }
-void WeChatClient::reset() { appId().clear(); }
+const std::string& WeChatClient::registeredAppId() {
+    return appId();
+}
+void WeChatClient::reset() {
+    appId().clear();
+}
 
 }  // namespace services

@@ -35,7 +35,7 @@ struct AnimationRecord {
 };
 
 class Animator {
-  public:
+public:
     static Animator& shared();
 
     // The platform's animateWithDuration:delay:options:animations:completion:.
@@ -61,7 +61,7 @@ class Animator {
     // True while some change has not ended (the runner keeps redrawing).
     bool isAnimating() const;
 
-  private:
+private:
     struct Block {
         double duration, delay;
         int options;

@@ -22,7 +22,8 @@ using Dictionary = nlohmann::ordered_json;
 class ApplicationDelegate : public std::enable_shared_from_this<ApplicationDelegate> {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool applicationDidFinishLaunchingWithOptions(Application&, const Dictionary& /*launchOptions*/) {
+    virtual bool applicationDidFinishLaunchingWithOptions(Application&,
+                                                          const Dictionary& /*launchOptions*/) {
         return true;
     }
     virtual void applicationDidBecomeActive(Application&) {}
@@ -30,12 +31,15 @@ public:
     virtual void applicationDidEnterBackground(Application&) {}
     virtual void applicationWillEnterForeground(Application&) {}
     virtual void applicationWillTerminate(Application&) {}
-    virtual void applicationDidReceiveRemoteNotification(Application&, const Dictionary& /*payload*/) {}
+    virtual void applicationDidReceiveRemoteNotification(Application&,
+                                                         const Dictionary& /*payload*/) {}
     // The three URL-opening entries; the system calls the newest one.
-    virtual bool applicationOpenURL(Application&, const foundation::URL&, const Dictionary& /*options*/) {
+    virtual bool applicationOpenURL(Application&, const foundation::URL&,
+                                    const Dictionary& /*options*/) {
         return false;
     }
-    virtual bool applicationOpenURL(Application&, const foundation::URL&, const std::string& /*sourceApplication*/,
+    virtual bool applicationOpenURL(Application&, const foundation::URL&,
+                                    const std::string& /*sourceApplication*/,
                                     const Dictionary& /*annotation*/) {
         return false;
     }
@@ -64,7 +68,9 @@ public:
     // handed to the opener the host installs. True when it was handed on.
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return opened_; }
-    void setURLOpener(std::function<bool(const std::string&)> opener) { opener_ = std::move(opener); }
+    void setURLOpener(std::function<bool(const std::string&)> opener) {
+        opener_ = std::move(opener);
+    }
 
     // --- the system's side -------------------------------------------------
     // Launch: didFinishLaunching, then didBecomeActive.

@@ -41,7 +41,7 @@ std::shared_ptr<Button> makeTitleButton(const std::string& title) {
 // Holds one item's view in the bar. The bar moves the holder, so the item's
 // own view keeps the frame its owner gave it (origin at zero).
 class BarItemHolder : public View {
-  public:
+public:
     static std::shared_ptr<BarItemHolder> wrap(const std::shared_ptr<View>& content) {
         Size size = content->frame().size;
         std::shared_ptr<BarItemHolder> holder(new BarItemHolder(Rect{{0, 0}, size}));
@@ -51,7 +51,7 @@ class BarItemHolder : public View {
     }
     const char* className() const override { return "BarItemHolder"; }
 
-  private:
+private:
     using View::View;
 };
 

@@ -49,8 +49,8 @@ private:
     NavigationController() = default;
     // Moves from one top screen to the next: appearance calls when on screen,
     // the views swapped at once or by a sliding transition.
-    void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                    bool push, bool animated);
+    void transition(const std::shared_ptr<ViewController>& from,
+                    const std::shared_ptr<ViewController>& to, bool push, bool animated);
     void layoutTop();
     void updateBar();
     std::vector<std::shared_ptr<ViewController>> stack_;

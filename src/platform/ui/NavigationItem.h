@@ -31,7 +31,9 @@ public:
     bool hidesBackButton() const { return hidesBackButton_; }
     void setHidesBackButton(bool hides, bool animated = false);
     const std::vector<std::shared_ptr<BarButtonItem>>& leftBarButtonItems() const { return left_; }
-    const std::vector<std::shared_ptr<BarButtonItem>>& rightBarButtonItems() const { return right_; }
+    const std::vector<std::shared_ptr<BarButtonItem>>& rightBarButtonItems() const {
+        return right_;
+    }
     void setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items);
     // The first item stands at the right edge.
     void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items);

@@ -12,7 +12,7 @@ namespace ui {
 enum class HUDMode { Indeterminate, CustomView, Text };
 
 class ProgressHUD : public View {
-  public:
+public:
     static constexpr double kAnimationDuration = 0.3;
     // Where the HUD's pictures live among the resources ("<folder>/success.png").
     static constexpr const char* kResourceFolder = "ProgressHUD";
@@ -45,10 +45,10 @@ class ProgressHUD : public View {
     void draw(cairo_t* cr, Rect bounds) const override;
     void layoutSubviews() override;
 
-  protected:
+protected:
     using View::View;
 
-  private:
+private:
     void done(std::uint64_t hide);
     std::string label_;
     std::shared_ptr<View> custom_;

@@ -7,8 +7,8 @@ enum class ProgressViewStyle { Default = 0, Bar = 1 };
 
 class ProgressView : public View {
 public:
-    static std::shared_ptr<ProgressView> create(Rect frame = {},
-                                                ProgressViewStyle style = ProgressViewStyle::Default);
+    static std::shared_ptr<ProgressView> create(
+        Rect frame = {}, ProgressViewStyle style = ProgressViewStyle::Default);
     const char* className() const override { return "ProgressView"; }
     float progress() const { return progress_; }
     void setProgress(float progress, bool animated = false);  // clamped to 0..1

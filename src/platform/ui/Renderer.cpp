@@ -57,7 +57,7 @@ void drawSnapshot(cairo_t* cr, cairo_surface_t* snapshot, Rect bounds) {
 }
 
 class TreePainter {
-  public:
+public:
     TreePainter(cairo_t* cr, const RenderOptions& options, const View* web)
         : cr_(cr),
           options_(options),
@@ -105,7 +105,7 @@ class TreePainter {
         cairo_restore(cr_);
     }
 
-  private:
+private:
     void paintContent(const View& view, Rect bounds) {
         if (&view == web_ && options_.pass != RenderPass::All) {
             // The dividing line: the host shows this content itself.

@@ -8,7 +8,7 @@ namespace ui {
 class ScrollView;
 
 class ScrollViewDelegate {
-  public:
+public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(ScrollView&) {}
     virtual void scrollViewWillBeginDragging(ScrollView&) {}
@@ -18,7 +18,7 @@ class ScrollViewDelegate {
 // Content laid out in content coordinates; the content offset is the bounds
 // origin. Dragging is input (tests and the runner drive it).
 class ScrollView : public View {
-  public:
+public:
     static std::shared_ptr<ScrollView> create(Rect frame = {});
     const char* className() const override { return "ScrollView"; }
 
@@ -46,10 +46,10 @@ class ScrollView : public View {
     void dragTo(Point offset);
     void endDragging(bool willDecelerate = false);
 
-  protected:
+protected:
     using View::View;
 
-  private:
+private:
     // The delegate first, then the observers.
     void notifyAll(const std::function<void(ScrollViewDelegate&)>& call);
 

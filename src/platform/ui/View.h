@@ -85,7 +85,9 @@ public:
 
     // The controller whose root view this is (responder chain).
     std::shared_ptr<ViewController> viewController() const { return controller_.lock(); }
-    void setViewController(const std::weak_ptr<ViewController>& controller) { controller_ = controller; }
+    void setViewController(const std::weak_ptr<ViewController>& controller) {
+        controller_ = controller;
+    }
 
     // Ends editing in this tree: any first responder below resigns.
     bool endEditing(bool force);

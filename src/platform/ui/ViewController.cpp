@@ -22,13 +22,13 @@ Rect belowScreen(Rect full) {
 
 // Sets a flag for the lifetime of a scope, whatever way the scope is left.
 class FlagScope {
-  public:
+public:
     explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
     ~FlagScope() { flag_ = false; }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
-  private:
+private:
     bool& flag_;
 };
 

@@ -36,7 +36,9 @@ public:
 
     NavigationItem& navigationItem() { return navigationItem_; }
     std::shared_ptr<NavigationController> navigationController() const;
-    void setNavigationController(const std::weak_ptr<NavigationController>& nav) { navigation_ = nav; }
+    void setNavigationController(const std::weak_ptr<NavigationController>& nav) {
+        navigation_ = nav;
+    }
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title) { title_ = title; }
 

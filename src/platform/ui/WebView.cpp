@@ -11,7 +11,7 @@ namespace {
 // The web view's scroll view: its content offset is the page's scroll
 // position, so setting it scrolls the page in the engine.
 class WebScrollView : public ScrollView {
-  public:
+public:
     explicit WebScrollView(Rect frame) : ScrollView(frame) {}
     void setOwner(std::weak_ptr<WebView> owner) { owner_ = std::move(owner); }
 
@@ -20,7 +20,7 @@ class WebScrollView : public ScrollView {
         if (auto owner = owner_.lock()) owner->engine().scrollTo(offset, animated);
     }
 
-  private:
+private:
     std::weak_ptr<WebView> owner_;
 };
 

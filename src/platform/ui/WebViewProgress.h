@@ -20,12 +20,17 @@ public:
 class WebViewProgress : public WebViewDelegate {
 public:
     static std::shared_ptr<WebViewProgress> create();
-    void setWebViewProxyDelegate(std::weak_ptr<WebViewDelegate> delegate) { forward_ = std::move(delegate); }
-    void setProgressDelegate(std::weak_ptr<WebViewProgressDelegate> delegate) { progress_ = std::move(delegate); }
+    void setWebViewProxyDelegate(std::weak_ptr<WebViewDelegate> delegate) {
+        forward_ = std::move(delegate);
+    }
+    void setProgressDelegate(std::weak_ptr<WebViewProgressDelegate> delegate) {
+        progress_ = std::move(delegate);
+    }
     float progress() const { return value_; }
     void reset();
 
-    bool webViewShouldStartLoadWithRequest(WebView&, const foundation::URLRequest&, NavigationType) override;
+    bool webViewShouldStartLoadWithRequest(WebView&, const foundation::URLRequest&,
+                                           NavigationType) override;
     void webViewDidStartLoad(WebView&) override;
     void webViewDidFinishLoad(WebView&) override;
     void webViewDidFailLoadWithError(WebView&, const std::string& error) override;

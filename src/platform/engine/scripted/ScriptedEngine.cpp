@@ -16,11 +16,17 @@ std::string& engineAgent() {
 }
 }  // namespace
 
-ScriptedEngine::ScriptedEngine() { registry().push_back(this); }
+ScriptedEngine::ScriptedEngine() {
+    registry().push_back(this);
+}
 
-ScriptedEngine::~ScriptedEngine() { std::erase(registry(), this); }
+ScriptedEngine::~ScriptedEngine() {
+    std::erase(registry(), this);
+}
 
-std::vector<ScriptedEngine*> ScriptedEngine::live() { return registry(); }
+std::vector<ScriptedEngine*> ScriptedEngine::live() {
+    return registry();
+}
 
 void ScriptedEngine::install() {
     setWebEngineFactory([] { return std::make_unique<ScriptedEngine>(); });
@@ -30,8 +36,12 @@ void ScriptedEngine::setScriptResult(const std::string& script, std::optional<st
     results_[script] = std::move(result);
 }
 
-void ScriptedEngine::setEngineUserAgent(const std::string& userAgent) { engineAgent() = userAgent; }
-std::string ScriptedEngine::engineUserAgent() { return engineAgent(); }
+void ScriptedEngine::setEngineUserAgent(const std::string& userAgent) {
+    engineAgent() = userAgent;
+}
+std::string ScriptedEngine::engineUserAgent() {
+    return engineAgent();
+}
 
 bool ScriptedEngine::navigate(const std::string& url, NavigationType type) {
     bool allowed = client_ ? client_->engineShouldStartLoad({url, "GET"}, type) : true;
@@ -63,12 +73,15 @@ void ScriptedEngine::loadRequest(const foundation::URLRequest& request) {
     url_ = request.url;
 }
 
-void ScriptedEngine::reload() { ++reloads_; }
+void ScriptedEngine::reload() {
+    ++reloads_;
+}
 
 void ScriptedEngine::evaluateJavaScript(const std::string& script, ScriptCallback done) {
     scripts_.push_back(script);
     std::optional<std::string> result = defaultResult_;
-    if (auto it = results_.find(script); it != results_.end()) result = it->second;
+    if (auto it = results_.find(script); it != results_.end())
+        result = it->second;
     else if (script == "navigator.userAgent")
         result = customUserAgent_.empty() ? engineAgent() : customUserAgent_;
     if (done) done(result);

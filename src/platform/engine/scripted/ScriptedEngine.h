@@ -34,9 +34,9 @@ public:
     // Asks the client; returns its answer. On YES for a main-frame load, the
     // engine's URL becomes the request's.
     bool navigate(const std::string& url, NavigationType type);
-    void startLoad();                   // engineDidStartLoad
-    void progress(double value);        // engineEstimatedProgress
-    void finishLoad();                  // engineDidFinishLoad
+    void startLoad();             // engineDidStartLoad
+    void progress(double value);  // engineEstimatedProgress
+    void finishLoad();            // engineDidFinishLoad
     void failLoad(const std::string& error);
 
     // --- what the web view asked ------------------------------------------

@@ -23,13 +23,17 @@ cairo_surface_t* textureToSurface(GdkTexture* texture) {
 bool removeFromParent(GtkWidget* widget) {
     GtkWidget* parent = gtk_widget_get_parent(widget);
     if (!parent) return true;
-    if (GTK_IS_WINDOW(parent)) gtk_window_set_child(GTK_WINDOW(parent), nullptr);
-    else if (GTK_IS_FIXED(parent)) gtk_fixed_remove(GTK_FIXED(parent), widget);
-    else if (GTK_IS_BOX(parent)) gtk_box_remove(GTK_BOX(parent), widget);
+    if (GTK_IS_WINDOW(parent))
+        gtk_window_set_child(GTK_WINDOW(parent), nullptr);
+    else if (GTK_IS_FIXED(parent))
+        gtk_fixed_remove(GTK_FIXED(parent), widget);
+    else if (GTK_IS_BOX(parent))
+        gtk_box_remove(GTK_BOX(parent), widget);
     else if (GTK_IS_OVERLAY(parent)) {
         if (gtk_overlay_get_child(GTK_OVERLAY(parent)) == widget)
             gtk_overlay_set_child(GTK_OVERLAY(parent), nullptr);
-        else gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
+        else
+            gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
     } else if (GTK_IS_SCROLLED_WINDOW(parent)) {
         gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(parent), nullptr);
     } else if (GTK_IS_VIEWPORT(parent)) {

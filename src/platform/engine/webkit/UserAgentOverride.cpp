@@ -50,16 +50,19 @@ std::string UserAgentOverride::navigatorScript(const std::string& agent) {
     // On the prototype, so every frame's navigator (and a page that looks up
     // the property descriptor) sees the same value; appVersion follows the
     // agent the way WebKit derives it.
-    return "(function () {\n"
-           "  var agent = " + quoted(agent) + ";\n"
-           "  var version = agent.indexOf('Mozilla/') === 0 ? agent.substring(8) : agent;\n"
-           "  try {\n"
-           "    Object.defineProperty(Navigator.prototype, 'userAgent',\n"
-           "      { get: function () { return agent; }, configurable: true });\n"
-           "    Object.defineProperty(Navigator.prototype, 'appVersion',\n"
-           "      { get: function () { return version; }, configurable: true });\n"
-           "  } catch (e) {}\n"
-           "})();";
+    std::string script = "(function () {\n  var agent = ";
+    script += quoted(agent);
+    script +=
+        ";\n"
+        "  var version = agent.indexOf('Mozilla/') === 0 ? agent.substring(8) : agent;\n"
+        "  try {\n"
+        "    Object.defineProperty(Navigator.prototype, 'userAgent',\n"
+        "      { get: function () { return agent; }, configurable: true });\n"
+        "    Object.defineProperty(Navigator.prototype, 'appVersion',\n"
+        "      { get: function () { return version; }, configurable: true });\n"
+        "  } catch (e) {}\n"
+        "})();";
+    return script;
 }
 
 bool UserAgentOverride::apply(const std::string& agent) {

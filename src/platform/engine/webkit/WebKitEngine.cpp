@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/engine/webkit/GtkCompat.h"
 #include "platform/engine/webkit/UserAgentOverride.h"
@@ -95,7 +96,8 @@ void onSnapshotFinished(GObject* source, GAsyncResult* result, gpointer data) {
         webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (error) {
         bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        if (!cancelled) foundation::Log::writef("WebKitEngine: snapshot failed: %s", error->message);
+        if (!cancelled)
+            foundation::Log::writef("WebKitEngine: snapshot failed: %s", error->message);
         g_error_free(error);
         if (cancelled) return;
         if (pending->done) pending->done(nullptr);
@@ -115,13 +117,17 @@ void WebKitEngine::setDataDirectory(const std::string& directory) {
     WebKitProcessContext::setDataDirectory(directory);
 }
 
-std::string WebKitEngine::cookieFile() { return WebKitProcessContext::cookieFile(); }
+std::string WebKitEngine::cookieFile() {
+    return WebKitProcessContext::cookieFile();
+}
 
 void WebKitEngine::install() {
     setWebEngineFactory([] { return std::make_unique<WebKitEngine>(); });
 }
 
-std::vector<WebKitEngine*> WebKitEngine::live() { return registry(); }
+std::vector<WebKitEngine*> WebKitEngine::live() {
+    return registry();
+}
 
 void WebKitEngine::setGeometryListener(std::function<void(WebKitEngine&)> listener) {
     geometryListener() = std::move(listener);
@@ -135,10 +141,10 @@ WebKitEngine::WebKitEngine() {
     agent_ = std::make_unique<UserAgentOverride>(settings, content);
     // Construct-only properties: the shared context and session, and this
     // view's own settings and user content (the custom agent lives there).
-    view_ = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", WebKitProcessContext::webContext(), "network-session",
-        WebKitProcessContext::networkSession(), "settings", settings, "user-content-manager",
-        content, nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                         WebKitProcessContext::webContext(), "network-session",
+                                         WebKitProcessContext::networkSession(), "settings",
+                                         settings, "user-content-manager", content, nullptr));
     g_object_ref_sink(view_);
     g_object_unref(content);
     g_object_unref(settings);
@@ -174,11 +180,17 @@ void WebKitEngine::loadRequest(const foundation::URLRequest& request) {
     webkit_web_view_load_uri(view_, request.url.c_str());
 }
 
-void WebKitEngine::reload() { webkit_web_view_reload(view_); }
+void WebKitEngine::reload() {
+    webkit_web_view_reload(view_);
+}
 
-void WebKitEngine::stopLoading() { webkit_web_view_stop_loading(view_); }
+void WebKitEngine::stopLoading() {
+    webkit_web_view_stop_loading(view_);
+}
 
-bool WebKitEngine::isLoading() const { return webkit_web_view_is_loading(view_); }
+bool WebKitEngine::isLoading() const {
+    return webkit_web_view_is_loading(view_);
+}
 
 std::string WebKitEngine::currentURL() const {
     const char* uri = webkit_web_view_get_uri(view_);
@@ -207,8 +219,9 @@ bool WebKitEngine::decideNavigation(WebKitPolicyDecision* decision, bool newWind
     const char* method = webkit_uri_request_get_http_method(request);
     std::string target = uri ? uri : "";
 
-    if (!newWindow && !approvedURI_.empty() && target == approvedURI_) {
-        approvedURI_.clear();
+    // An approval covers only the navigation that follows it at once.
+    std::string approved = std::exchange(approvedURI_, std::string());
+    if (!newWindow && !approved.empty() && target == approved) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }
@@ -216,10 +229,9 @@ bool WebKitEngine::decideNavigation(WebKitPolicyDecision* decision, bool newWind
     bool allowed = true;
     if (client_) {
         auto alive = alive_;
-        allowed = client_->engineShouldStartLoad({target, method ? method : "GET"},
-                                                 navigationType(
-                                                     webkit_navigation_action_get_navigation_type(
-                                                         action)));
+        allowed = client_->engineShouldStartLoad(
+            {target, method ? method : "GET"},
+            navigationType(webkit_navigation_action_get_navigation_type(action)));
         if (!*alive) {
             // The client destroyed this engine while deciding; the view
             // goes with it, so nothing should load.
@@ -245,12 +257,19 @@ bool WebKitEngine::decideNavigation(WebKitPolicyDecision* decision, bool newWind
 
 void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<WebKitEngine*>(data);
+    auto alive = self->alive_;
     switch (event) {
         case WEBKIT_LOAD_STARTED:
             self->loadFailed_ = false;
+            self->progressOpen_ = true;
             if (self->client_) self->client_->engineDidStartLoad();
+            // WebKit's estimate starts at 0.1, before the load is even
+            // decided; the client's progress runs from 0 at the start.
+            if (*alive && self->client_) self->client_->engineEstimatedProgress(0);
             break;
         case WEBKIT_LOAD_FINISHED:
+            self->closeProgress();
+            if (!*alive) return;
             // WebKit ends a failed load with FINISHED too; the client has
             // heard of the failure (or it was one we asked for).
             if (!self->loadFailed_ && self->client_) self->client_->engineDidFinishLoad();
@@ -277,9 +296,22 @@ gboolean WebKitEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, 
 
 void WebKitEngine::onProgress(GObject* view, GParamSpec*, gpointer data) {
     auto* self = static_cast<WebKitEngine*>(data);
-    if (!self->client_) return;
-    self->client_->engineEstimatedProgress(
-        webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view)));
+    double progress = webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view));
+    // Only between a load's start and its end: WebKit also moves the
+    // estimate for navigations that are still being decided.
+    if (!self->progressOpen_) return;
+    if (progress >= 1.0) {
+        self->closeProgress();
+        return;
+    }
+    if (self->client_) self->client_->engineEstimatedProgress(progress);
+}
+
+void WebKitEngine::closeProgress() {
+    // Every started load ends its progress at 1, finished, failed or stopped.
+    if (!progressOpen_) return;
+    progressOpen_ = false;
+    if (client_) client_->engineEstimatedProgress(1.0);
 }
 
 // --- scripts ---------------------------------------------------------------
@@ -290,7 +322,9 @@ void WebKitEngine::evaluateJavaScript(const std::string& script, ScriptCallback 
                                         nullptr, nullptr, cancellable_, onScriptFinished, pending);
 }
 
-void WebKitEngine::runQuietly(const std::string& script) { evaluateJavaScript(script, nullptr); }
+void WebKitEngine::runQuietly(const std::string& script) {
+    evaluateJavaScript(script, nullptr);
+}
 
 void WebKitEngine::setCustomUserAgent(const std::string& userAgent) {
     if (!agent_->apply(userAgent)) return;
@@ -304,8 +338,8 @@ void WebKitEngine::setCustomUserAgent(const std::string& userAgent) {
 void WebKitEngine::scrollTo(graphics::Point offset, bool animated) {
     char script[160];
     std::snprintf(script, sizeof script,
-                  "window.scrollTo({left: %.17g, top: %.17g, behavior: '%s'});", offset.x,
-                  offset.y, animated ? "smooth" : "instant");
+                  "window.scrollTo({left: %.17g, top: %.17g, behavior: '%s'});", offset.x, offset.y,
+                  animated ? "smooth" : "instant");
     runQuietly(script);
 }
 

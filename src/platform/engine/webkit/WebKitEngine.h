@@ -5,6 +5,14 @@
 // session (WebKitProcessContext). Each has its own settings and user-content
 // manager, so a custom user agent belongs to one view only. All client calls
 // come on the main thread, from WebKit's signals or async replies.
+//
+// What the client hears of one load: engineShouldStartLoad (main frame and
+// subframes, answered there and then), engineDidStartLoad, progress 0, the
+// estimates in between, progress 1, then engineDidFinishLoad or
+// engineDidFailLoad. A navigation the client refuses, a stopped load and a
+// load replaced by another are not failures (progress still ends at 1). A
+// page's request for a new window is asked with its own type and then loads
+// in this view, without asking again.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -66,9 +74,10 @@ private:
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, char* uri,
                                  GError* error, gpointer self);
-    static void onProgress(GObject* view, GParamSpec* spec, gpointer self);
+    static void onProgress(GObject* view, GParamSpec* property, gpointer self);
 
     bool decideNavigation(WebKitPolicyDecision* decision, bool newWindow);
+    void closeProgress();
     // Runs a script the page cannot tell from its own, for scrolling.
     void runQuietly(const std::string& script);
 
@@ -84,6 +93,8 @@ private:
     // False while the view shows the empty document it starts with.
     bool documentCommitted_ = false;
     bool loadFailed_ = false;
+    // Between a load's start and its progress of 1.
+    bool progressOpen_ = false;
     graphics::Rect frame_;
     bool visible_ = true;
 };

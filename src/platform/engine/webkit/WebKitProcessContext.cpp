@@ -24,9 +24,9 @@ Shared& shared() {
 void WebKitProcessContext::setDataDirectory(const std::string& directory) {
     auto& state = shared();
     if (state.session) {
-        foundation::Log::writef("WebKitEngine: data directory %s set after the first web view; "
-                                "kept %s",
-                                directory.c_str(), state.dataDirectory.c_str());
+        foundation::Log::writef(
+            "WebKitEngine: data directory %s set after the first web view; kept %s",
+            directory.c_str(), state.dataDirectory.c_str());
         return;
     }
     state.dataDirectory = directory;
@@ -46,9 +46,10 @@ WebKitWebContext* WebKitProcessContext::webContext() {
         webkit_web_context_add_path_to_sandbox(state.context, QRLN_WEBEXT_DIR, TRUE);
         webkit_web_context_set_web_process_extensions_directory(state.context, QRLN_WEBEXT_DIR);
         if (!std::filesystem::exists(std::filesystem::path(QRLN_WEBEXT_DIR) / "libqrlnwebext.so"))
-            foundation::Log::writef("WebKitEngine: no web-process extension in %s; custom user "
-                                    "agents will not reach the network",
-                                    QRLN_WEBEXT_DIR);
+            foundation::Log::writef(
+                "WebKitEngine: no web-process extension in %s; custom user agents will not "
+                "reach the network",
+                QRLN_WEBEXT_DIR);
     }
     return state.context;
 }
@@ -67,8 +68,8 @@ WebKitNetworkSession* WebKitProcessContext::networkSession() {
     if (error)
         foundation::Log::writef("WebKitEngine: cannot make data directory %s: %s",
                                 state.dataDirectory.c_str(), error.message().c_str());
-    state.session = webkit_network_session_new((root / "webkit-data").c_str(),
-                                               (root / "webkit-cache").c_str());
+    state.session =
+        webkit_network_session_new((root / "webkit-data").c_str(), (root / "webkit-cache").c_str());
     WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(state.session);
     webkit_cookie_manager_set_persistent_storage(cookies, cookieFile().c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);

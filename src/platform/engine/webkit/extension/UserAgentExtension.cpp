@@ -16,7 +16,7 @@ gboolean onSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIRespo
         // Replace, not append: the server must see one User-Agent header.
         soup_message_headers_replace(headers, "User-Agent", agent->c_str());
     } else if (std::string_view(sent).find(engine::carrier::kToken) != std::string_view::npos) {
-        g_warning("qrlnwebext: malformed user-agent carrier left as is");
+        g_message("qrlnwebext: malformed user-agent carrier left as is: %s", sent);
     }
     return FALSE;  // let the request go on
 }
