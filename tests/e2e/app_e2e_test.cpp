@@ -13,45 +13,28 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "E2eSupport.h"
+#include "RecordingServer.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using e2e::kDeadlineSeconds;
+using e2e::readFile;
+using e2e::waitFor;
 
-constexpr double kDeadlineSeconds = 60;  // for any one wait
 constexpr const char* kStartTitle = "E2E 起始页";
-
-bool waitFor(const std::function<bool()>& condition, double seconds = kDeadlineSeconds) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> readLines(const fs::path& path) {
     std::vector<std::string> lines;
@@ -129,56 +112,22 @@ private:
     std::string stdout_, stderr_;
 };
 
-// The site: pages that report what navigator.userAgent says, and a record
-// of every request with its User-Agent headers.
-class Site {
+// The site: pages that report what navigator.userAgent says, in a /report
+// request whose "page" and "ua" parameters name the page and its agent.
+class Site : public e2e::RecordingServer {
 public:
-    struct Hit {
-        std::string path;
-        std::vector<std::string> agents;  // every User-Agent header of the request
-        std::string reportedAgent;        // /report only
-        std::string page;                 // /report only
-    };
-
     Site() {
         page("/", "start", kStartTitle);
         page("/pushed", "pushed", "Pushed page");
-        server_.Get("/report", [](const httplib::Request&, httplib::Response& response) {
+        get("/report", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("ok", "text/plain");
         });
-        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
-            Hit hit{
-                request.path, {}, request.get_param_value("ua"), request.get_param_value("page")};
-            auto range = request.headers.equal_range("User-Agent");
-            for (auto it = range.first; it != range.second; ++it) hit.agents.push_back(it->second);
-            std::lock_guard lock(mutex_);
-            hits_.push_back(std::move(hit));
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        waitFor([this] { return server_.is_running(); }, 10);
-    }
-    ~Site() {
-        server_.stop();
-        thread_.join();
+        start();
     }
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    std::vector<Hit> hits() {
-        std::lock_guard lock(mutex_);
-        return hits_;
-    }
-    std::vector<Hit> hitsFor(const std::string& path) {
-        std::vector<Hit> found;
-        for (auto& hit : hits())
-            if (hit.path == path) found.push_back(hit);
-        return found;
-    }
     std::optional<Hit> reportFrom(const std::string& pageName) {
         for (auto& hit : hitsFor("/report"))
-            if (hit.page == pageName) return hit;
+            if (hit.param("page") == pageName) return hit;
         return std::nullopt;
     }
 
@@ -189,16 +138,10 @@ private:
             "</title></head><body style='margin:0;background:#3366cc'><p>" + name +
             "</p><script>fetch('/report?page=" + name +
             "&ua=' + encodeURIComponent(navigator.userAgent));</script></body></html>";
-        server_.Get(path, [html](const httplib::Request&, httplib::Response& response) {
+        get(path, [html](const httplib::Request&, httplib::Response& response) {
             response.set_content(html, "text/html; charset=utf-8");
         });
     }
-
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<Hit> hits_;
 };
 
 // The engine's own agent, then exactly one suffix, with nothing between.
@@ -291,7 +234,7 @@ TEST_F(AppEndToEnd, StartsOnTheSiteUnderTheYellowBarWithItsUserAgent) {
     std::string header = site_.hitsFor("/").front().agents[0];
     auto report = site_.reportFrom("start");
     ASSERT_TRUE(report.has_value()) << "the page did not report navigator.userAgent";
-    EXPECT_EQ(report->reportedAgent, header);
+    EXPECT_EQ(report->param("ua"), header);
 
     auto lines = readLines(logFile("first"));
     auto has = [&](const std::string& line) {
@@ -377,7 +320,7 @@ TEST_F(AppEndToEnd, PushOpensASecondContainerWithBackAndShare) {
     ASSERT_TRUE(waitFor([&] { return site_.reportFrom("pushed").has_value(); }))
         << "the pushed page was not loaded; app output:\n"
         << app->output();
-    EXPECT_EQ(site_.reportFrom("pushed")->reportedAgent,
+    EXPECT_EQ(site_.reportFrom("pushed")->param("ua"),
               site_.hitsFor("/pushed").front().agents.at(0));
 
     app->signal(SIGTERM);

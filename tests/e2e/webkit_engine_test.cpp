@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <mutex>
-#include <sstream>
 #include <thread>
 
+#include "E2eSupport.h"
+#include "RecordingServer.h"
 #include "platform/engine/webkit/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -41,96 +41,6 @@ bool eventually(const std::function<bool()>& probe) {
     }
     return false;
 }
-
-// What the server received: the path, the query and every User-Agent
-// header value.
-struct Hit {
-    std::string path, target;
-    std::vector<std::string> agents;
-};
-
-class TestServer {
-public:
-    TestServer() {
-        server_.Get("/page", [](const httplib::Request& request, httplib::Response& response) {
-            std::string title =
-                request.has_param("title") ? request.get_param_value("title") : "Page";
-            response.set_content("<!doctype html><html><head><meta charset='utf-8'><title>" +
-                                     title +
-                                     "</title></head><body style='height:3000px'>"
-                                     "<a id='link' href='/target'>go</a>"
-                                     "<a id='blank' href='/opened' target='_blank'>open</a>"
-                                     "<form id='form' action='/submitted' method='get'>"
-                                     "<input name='q' value='1'></form>"
-                                     "<img src='/pixel.png?" +
-                                     title + "'></body></html>",
-                                 "text/html");
-        });
-        for (const char* path : {"/target", "/submitted", "/opened", "/frame", "/other"})
-            server_.Get(path, [](const httplib::Request&, httplib::Response& response) {
-                response.set_content(
-                    "<!doctype html><html><head><title>Other</title></head><body>x</body></html>",
-                    "text/html");
-            });
-        server_.Get("/pixel.png", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 404;
-        });
-        server_.Get("/cookie", [](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Set-Cookie", "kept=yes; Path=/; Max-Age=3600");
-            response.set_content("<html><body>cookie</body></html>", "text/html");
-        });
-        server_.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            response.set_content("<html><body>late</body></html>", "text/html");
-        });
-        // Recorded before the answer goes out, so a finished load has its hit.
-        server_.set_pre_routing_handler(
-            [this](const httplib::Request& request, httplib::Response&) {
-                Hit hit{request.path, request.target, {}};
-                auto range = request.headers.equal_range("User-Agent");
-                for (auto it = range.first; it != range.second; ++it)
-                    hit.agents.push_back(it->second);
-                std::lock_guard lock(mutex_);
-                hits_.push_back(std::move(hit));
-                return httplib::Server::HandlerResponse::Unhandled;
-            });
-        // One request per connection: WebKit's idle keep-alive connections
-        // would otherwise hold the server's worker threads and delay others.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~TestServer() {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    std::vector<Hit> hits() {
-        std::lock_guard lock(mutex_);
-        return hits_;
-    }
-    // Hits whose path, or path and query, is `target`.
-    std::vector<Hit> hitsFor(const std::string& target) {
-        std::vector<Hit> found;
-        for (auto& hit : hits())
-            if (hit.path == target || hit.target == target) found.push_back(hit);
-        return found;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        hits_.clear();
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<Hit> hits_;
-};
 
 // Records every client call; answers navigations with `allow`.
 struct RecordingClient : engine::WebEngineClient {
@@ -208,19 +118,55 @@ std::optional<std::string> ShownEngine::evaluate(const std::string& script) {
     return evaluateIn(*engine, script);
 }
 
+// The pages the tests load, on a server that records every request.
+std::unique_ptr<e2e::RecordingServer> makeServer() {
+    auto server = std::make_unique<e2e::RecordingServer>();
+    server->get("/page", [](const httplib::Request& request, httplib::Response& response) {
+        std::string title = request.has_param("title") ? request.get_param_value("title") : "Page";
+        response.set_content("<!doctype html><html><head><meta charset='utf-8'><title>" + title +
+                                 "</title></head><body style='height:3000px'>"
+                                 "<a id='link' href='/target'>go</a>"
+                                 "<a id='blank' href='/opened' target='_blank'>open</a>"
+                                 "<form id='form' action='/submitted' method='get'>"
+                                 "<input name='q' value='1'></form>"
+                                 "<img src='/pixel.png?" +
+                                 title + "'></body></html>",
+                             "text/html");
+    });
+    for (const char* path : {"/target", "/submitted", "/opened", "/frame", "/other"})
+        server->get(path, [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<!doctype html><html><head><title>Other</title></head><body>x</body></html>",
+                "text/html");
+        });
+    server->get("/pixel.png", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+    });
+    server->get("/cookie", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "kept=yes; Path=/; Max-Age=3600");
+        response.set_content("<html><body>cookie</body></html>", "text/html");
+    });
+    server->get("/slow", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        response.set_content("<html><body>late</body></html>", "text/html");
+    });
+    server->start();
+    return server;
+}
+
 // Made on first use and kept for the process: GTK, one data directory for
 // WebKit's shared session, and the server.
 struct Environment {
     std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("webkit-engine-test-" + std::to_string(getpid()));
-    std::unique_ptr<TestServer> server;
+    std::unique_ptr<e2e::RecordingServer> server;
 
     Environment() {
         std::filesystem::remove_all(dataDir);
         WebKitEngine::setDataDirectory(dataDir.string());
         gtk_init();
         foundation::RunLoop::main().useRealClock();
-        server = std::make_unique<TestServer>();
+        server = makeServer();
     }
     ~Environment() {
         server.reset();
@@ -251,7 +197,7 @@ int unusedPort() {
 class WebKitEngineTest : public ::testing::Test {
 protected:
     void SetUp() override { server().clear(); }
-    static TestServer& server() { return *Environment::get().server; }
+    static e2e::RecordingServer& server() { return *Environment::get().server; }
 };
 
 TEST_F(WebKitEngineTest, LoadFinishesAndReportsProgress) {
@@ -629,12 +575,8 @@ TEST_F(WebKitEngineTest, PersistentCookiesReachTheCookieFile) {
     ASSERT_TRUE(shown.load(server().url("/cookie")));
     std::string file = WebKitEngine::cookieFile();
     ASSERT_FALSE(file.empty());
-    EXPECT_TRUE(waitUntil([&] {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str().find("kept\tyes") != std::string::npos;
-    }));
+    EXPECT_TRUE(
+        waitUntil([&] { return e2e::readFile(file).find("kept\tyes") != std::string::npos; }));
 }
 
 TEST_F(WebKitEngineTest, ScrollMovesThePage) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "TestSupport.h"
+#include "UiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
@@ -13,19 +13,17 @@
 #include "platform/services/PaymentClient.h"
 #include "platform/services/ShareClient.h"
 #include "platform/services/WeChatClient.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 
 namespace testing_support {
 
-class AppTest : public PlatformTest {
+// On top of a clean application: the application's own process-wide state
+// and the service stand-ins start afresh too.
+class AppTest : public UiTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
-        engine::ScriptedEngine::install();
-        ui::Application::shared().reset();
-        ui::Animator::shared().clearRecords();
+        UiTest::SetUp();
         app::resetGlobals();
         app::config() = app::AppConfig{};
         app::config().siteRootURL = "http://127.0.0.1:9/";
@@ -37,8 +35,7 @@ protected:
     }
     void TearDown() override {
         delegate.reset();
-        ui::Application::shared().reset();
-        PlatformTest::TearDown();
+        UiTest::TearDown();
     }
 
     // Launches a fresh application delegate, as the system does.
