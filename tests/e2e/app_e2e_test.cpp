@@ -322,6 +322,13 @@ TEST_F(AppEndToEnd, PushOpensASecondContainerWithBackAndShare) {
         << app->output();
     EXPECT_EQ(site_.reportFrom("pushed")->param("ua"),
               site_.hitsFor("/pushed").front().agents.at(0));
+    // The page's report can come before its load has finished and the
+    // engine has answered the title and address queries: wait for the line.
+    auto logged = [&] {
+        auto lines = readLines(logFile("push"));
+        return std::find(lines.begin(), lines.end(), "currentURL: " + pushed) != lines.end();
+    };
+    EXPECT_TRUE(waitFor(logged)) << app->output();
 
     app->signal(SIGTERM);
     auto status = app->wait();
@@ -335,7 +342,6 @@ TEST_F(AppEndToEnd, PushOpensASecondContainerWithBackAndShare) {
                                return line.find("not valid JSON") != std::string::npos;
                            }),
               lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "currentURL: " + pushed), lines.end());
 
     auto views = nlohmann::json::parse(readFile(dump), nullptr, false);
     ASSERT_TRUE(views.is_object()) << readFile(dump);
