@@ -79,10 +79,9 @@ void AppDelegate::ModifyUseragent(std::function<void()> then) {
             auto self = weak.lock();
             if (!self) return;
             gUserAgent = agent.value_or("");
-            char suffix[512];
-            std::snprintf(suffix, sizeof suffix, kUserAgentFormat, gDeviceUUID.c_str(),
-                          config().bundleVersion.c_str());
-            gUserAgent += suffix;
+            // Built by concatenation: no buffer can cut a long version short.
+            gUserAgent += "{clientTag:qrln-iphone};{token:" + gDeviceUUID +
+                          "};{app_version:" + config().bundleVersion + "}";
             foundation::UserDefaults::standard().registerDefaults({{"UserAgent", gUserAgent}});
             // Dropped on the next turn: the engine is still inside this callback.
             foundation::RunLoop::main().post([self] { self->agentProbe_.reset(); });

@@ -14,8 +14,6 @@ namespace app {
 class AppDelegate : public ui::ApplicationDelegate {
 public:
     static constexpr const char* kReviewedKey = "vemkoreviewed";
-    static constexpr const char* kUserAgentFormat =
-        "{clientTag:qrln-iphone};{token:%s};{app_version:%s}";
 
     bool applicationDidFinishLaunchingWithOptions(ui::Application& application,
                                                   const ui::Dictionary& launchOptions) override;
