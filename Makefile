@@ -4,6 +4,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 
 PACKAGES := cmake make g++ pkg-config git \
 	libwebkitgtk-6.0-dev libgtk-4-dev libcurl4-openssl-dev nlohmann-json3-dev \
@@ -11,7 +12,7 @@ PACKAGES := cmake make g++ pkg-config git \
 	libpango1.0-dev fonts-wqy-microhei libcpp-httplib-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 
-.PHONY: all deps build asan test unit-test asan-test e2e-test demo bench clean format
+.PHONY: all deps build asan tsan test unit-test asan-test e2e-test demo bench clean format
 
 all: build
 
@@ -27,18 +28,25 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRLN_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQRLN_SANITIZE=ON >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQRLN_SANITIZE=ON -DQRLN_WERROR=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
 
+# The run-loop and global-queue tests under ThreadSanitizer (tsan_tests only).
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQRLN_TSAN=ON -DQRLN_WERROR=ON >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tsan_tests
+
 # Unit and integration tests, end-to-end tests with the real web engine under
-# Xvfb, and the unit tests once more under AddressSanitizer and UBSan.
-test: build asan
+# Xvfb, the unit tests once more under AddressSanitizer and UBSan, and the
+# run-loop and global-queue tests under ThreadSanitizer.
+test: build asan tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L tsan
 
 demo: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/AppConfig.h"
+#include "platform/foundation/Bundle.h"
+
 namespace demo {
 
 std::string DemoServer::defaultSiteDirectory() {
-    return std::string(QRLN_DEMO_DIR) + "/site";
+    return foundation::Bundle(app::kBundleName).dataPath("demo");
 }
 
 DemoServer::DemoServer(std::string siteDirectory) : siteDirectory_(std::move(siteDirectory)) {}

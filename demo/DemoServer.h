@@ -13,7 +13,7 @@ namespace demo {
 
 class DemoServer {
 public:
-    // The site folder in the source tree.
+    // The site folder that came with the program (empty when it is missing).
     static std::string defaultSiteDirectory();
 
     explicit DemoServer(std::string siteDirectory = defaultSiteDirectory());

@@ -9,6 +9,9 @@
 
 namespace app {
 
+// The name of the program's own folders (share/qrln, lib/qrln).
+inline constexpr const char* kBundleName = "qrln";
+
 struct AppConfig {
     // One key for the push, analytics, update-check and share clients.
     std::string serviceAppKey = "5f3a9c2e7b1d4a6c8e0f2b4d";

@@ -21,20 +21,17 @@ namespace app {
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&,
                                                            const ui::Dictionary& launchOptions) {
-    // Only the exact text "1" counts as reviewed.
+    // Only the exact text "1" counts as reviewed. Decided once: the update
+    // check of the first activation may clear gInReview, and that must not
+    // bring the splash into this run.
     auto reviewed = foundation::UserDefaults::standard().objectForKey(kReviewedKey);
-    gInReview = !(reviewed && reviewed->is_string() && reviewed->get<std::string>() == "1");
+    const bool inReview =
+        !(reviewed && reviewed->is_string() && reviewed->get<std::string>() == "1");
+    gInReview = inReview;
 
-    // The agent must be registered before any web view of the application
-    // exists, so the rest of the launch waits for it.
-    std::weak_ptr<AppDelegate> weak = std::static_pointer_cast<AppDelegate>(shared_from_this());
-    ModifyUseragent([weak, launchOptions] {
-        if (auto self = weak.lock()) self->finishLaunching(launchOptions);
-    });
-    return true;
-}
+    // Registered before any web view of the application exists.
+    ModifyUseragent();
 
-void AppDelegate::finishLaunching(const ui::Dictionary& launchOptions) {
     const auto& c = config();
     services::PushClient::startWithAppkey(c.serviceAppKey, launchOptions);
     services::PushClient::registerForRemoteNotifications();
@@ -63,30 +60,26 @@ void AppDelegate::finishLaunching(const ui::Dictionary& launchOptions) {
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
 
-    if (!gInReview) ShowBaiduSplashAd();
+    if (!inReview) ShowBaiduSplashAd();
+    return true;
 }
 
-void AppDelegate::ModifyUseragent(std::function<void()> then) {
-    QVZUser user;
-    auto uuid = user.getUUID();
-    // No identifier: the token carries what the platform prints for null.
-    gDeviceUUID = uuid.value_or("(null)");
+void AppDelegate::ModifyUseragent() {
+    {
+        QVZUser user;
+        auto uuid = user.getUUID();
+        // No identifier: the token carries what the platform prints for null.
+        gDeviceUUID = uuid.value_or("(null)");
+    }
 
-    agentProbe_ = ui::WebView::create(ui::Rect{});
-    std::weak_ptr<AppDelegate> weak = std::static_pointer_cast<AppDelegate>(shared_from_this());
-    agentProbe_->evaluateJavaScript(
-        "navigator.userAgent", [weak, then](std::optional<std::string> agent) {
-            auto self = weak.lock();
-            if (!self) return;
-            gUserAgent = agent.value_or("");
-            // Built by concatenation: no buffer can cut a long version short.
-            gUserAgent += "{clientTag:qrln-iphone};{token:" + gDeviceUUID +
-                          "};{app_version:" + config().bundleVersion + "}";
-            foundation::UserDefaults::standard().registerDefaults({{"UserAgent", gUserAgent}});
-            // Dropped on the next turn: the engine is still inside this callback.
-            foundation::RunLoop::main().post([self] { self->agentProbe_.reset(); });
-            if (then) then();
-        });
+    // The web view's own agent. The engine tells it at once (no view and no
+    // page needed), so the launch goes on in one piece and the first page is
+    // the only one that starts a web process.
+    gUserAgent = ui::WebView::engineUserAgent();
+    // Built by concatenation: no buffer can cut a long version short.
+    gUserAgent += "{clientTag:qrln-iphone};{token:" + gDeviceUUID +
+                  "};{app_version:" + config().bundleVersion + "}";
+    foundation::UserDefaults::standard().registerDefaults({{"UserAgent", gUserAgent}});
 }
 
 void AppDelegate::applicationDidBecomeActive(ui::Application&) {

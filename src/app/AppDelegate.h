@@ -1,7 +1,6 @@
 #pragma once
 // The application delegate: launch, activation, push notifications, incoming
 // URLs and the status-bar tap.
-#include <functional>
 #include <memory>
 
 #include "platform/ui/Application.h"
@@ -34,10 +33,9 @@ public:
     void touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
     void statusBarTouchedAction();
 
-    // Builds the user agent and registers it as the "UserAgent" default. The
-    // engine answers the agent query asynchronously, so whatever must come
-    // after the registration runs in `then`.
-    void ModifyUseragent(std::function<void()> then = {});
+    // Builds the user agent from the web view's own and registers it as the
+    // "UserAgent" default.
+    void ModifyUseragent();
 
     // Splash advertisement.
     void ShowBaiduSplashAd();
@@ -49,9 +47,7 @@ public:
     std::shared_ptr<WebViewController> mwebVc;
 
 private:
-    void finishLaunching(const ui::Dictionary& launchOptions);
     bool routeIncomingURL(const foundation::URL& url);
-    std::shared_ptr<ui::WebView> agentProbe_;  // the temporary web view of ModifyUseragent
 };
 
 }  // namespace app

@@ -12,10 +12,12 @@
 #include "app/AppConfig.h"
 #include "app/AppEntry.h"
 #include "platform/engine/webkit/WebKitEngine.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "shell/RemoteCommands.h"
 #include "shell/Screenshot.h"
@@ -71,6 +73,16 @@ bool Runner::prepare() {
     foundation::UserDefaults::standard().setStorageDirectory(dataDirectory_);
     foundation::Keychain::shared().setStorageDirectory(dataDirectory_);
     engine::WebKitEngine::setDataDirectory(dataDirectory_);
+    // The program's own files, next to the running executable (installed or
+    // in the build tree), wherever it is started from.
+    foundation::Bundle bundle(app::kBundleName);
+    auto resources = bundle.dataPath("resources");
+    if (resources.empty())
+        foundation::Log::write("qrln: no resources folder beside " +
+                               foundation::Bundle::executablePath() +
+                               "; the bar buttons have no pictures");
+    graphics::Image::setResourceDirectory(resources);
+    engine::WebKitEngine::setExtensionDirectory(bundle.libraryPath("webext"));
     engine::WebKitEngine::install();
 
     if (!gtk_init_check()) {

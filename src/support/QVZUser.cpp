@@ -1,6 +1,7 @@
 #include "support/QVZUser.h"
 
 #include "platform/foundation/Keychain.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UUID.h"
 
 namespace app {
@@ -14,8 +15,10 @@ std::optional<std::string> QVZUser::getUUID() {
     }
     auto made = foundation::makeUUIDString();
     if (!made) return std::nullopt;
-    // A store that fails goes unnoticed: the identifier still serves this run.
-    keychain.setPassword(*made, kKeychainService, kKeychainAccount);
+    // A store that fails changes nothing here: the identifier still serves
+    // this run, and the next launch makes another.
+    if (auto stored = keychain.setPassword(*made, kKeychainService, kKeychainAccount); !stored)
+        foundation::Log::write("QVZUser: " + stored.error());
     uuid_ = made;
     return uuid_;
 }
@@ -23,7 +26,10 @@ std::optional<std::string> QVZUser::getUUID() {
 std::optional<std::string> QVZUser::resetUUID() {
     auto made = foundation::makeUUIDString();
     if (!made) return std::nullopt;
-    foundation::Keychain::shared().setPassword(*made, kKeychainService, kKeychainAccount);
+    if (auto stored =
+            foundation::Keychain::shared().setPassword(*made, kKeychainService, kKeychainAccount);
+        !stored)
+        foundation::Log::write("QVZUser: " + stored.error());
     uuid_ = made;
     return uuid_;
 }

@@ -43,6 +43,10 @@ std::vector<std::string> readLines(const fs::path& path) {
     return lines;
 }
 
+long countOf(const std::vector<std::string>& lines, const std::string& line) {
+    return std::count(lines.begin(), lines.end(), line);
+}
+
 class TempDir {
 public:
     TempDir() {
@@ -236,13 +240,11 @@ TEST_F(AppEndToEnd, StartsOnTheSiteUnderTheYellowBarWithItsUserAgent) {
     ASSERT_TRUE(report.has_value()) << "the page did not report navigator.userAgent";
     EXPECT_EQ(report->param("ua"), header);
 
+    // One appearance (both appearance calls log the same line) and one load.
     auto lines = readLines(logFile("first"));
-    auto has = [&](const std::string& line) {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    };
-    EXPECT_TRUE(has("viewDidAppear"));
-    EXPECT_TRUE(has("currentURL: " + site_.url("/")));
-    EXPECT_TRUE(has(std::string("title: ") + kStartTitle));
+    EXPECT_EQ(countOf(lines, "viewDidAppear"), 2);
+    EXPECT_EQ(countOf(lines, "currentURL: " + site_.url("/")), 1);
+    EXPECT_EQ(countOf(lines, std::string("title: ") + kStartTitle), 1);
 
     // The bar: rows 20 to 64 in points, at scale 2; nothing yellow just
     // above (status bar) or below (the page).
@@ -337,11 +339,15 @@ TEST_F(AppEndToEnd, PushOpensASecondContainerWithBackAndShare) {
     EXPECT_FALSE(fs::exists(socketFile())) << "the socket outlived the app";
 
     auto lines = readLines(logFile("push"));
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& line) {
-                               return line.find("not valid JSON") != std::string::npos;
-                           }),
-              lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("not valid JSON") != std::string::npos;
+                            }),
+              1);
+    // Each page loaded once, each in its own container.
+    EXPECT_EQ(countOf(lines, "currentURL: " + site_.url("/")), 1);
+    EXPECT_EQ(countOf(lines, "currentURL: " + pushed), 1);
+    EXPECT_EQ(countOf(lines, "title: Pushed page"), 1);
 
     auto views = nlohmann::json::parse(readFile(dump), nullptr, false);
     ASSERT_TRUE(views.is_object()) << readFile(dump);

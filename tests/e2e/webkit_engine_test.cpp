@@ -17,7 +17,9 @@
 
 #include "E2eSupport.h"
 #include "RecordingServer.h"
+#include "app/AppConfig.h"
 #include "platform/engine/webkit/WebKitEngine.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
@@ -164,6 +166,8 @@ struct Environment {
     Environment() {
         std::filesystem::remove_all(dataDir);
         WebKitEngine::setDataDirectory(dataDir.string());
+        WebKitEngine::setExtensionDirectory(
+            foundation::Bundle(app::kBundleName).libraryPath("webext"));
         gtk_init();
         foundation::RunLoop::main().useRealClock();
         server = makeServer();
@@ -284,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
             "back", {"/page", "/other"}, "history.back()", "/page", NavigationType::BackForward},
         NavigationCase{
             "reload", {"/page", "/other"}, "location.reload()", "/other", NavigationType::Reload}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(WebKitEngineTest, EngineReloadIsAskedAsReload) {
     ShownEngine shown;
@@ -311,9 +315,9 @@ TEST_F(WebKitEngineTest, ClientMayDestroyTheEngineFromItsCalls) {
                 if (moment == now) engine->reset();
             }
             bool engineShouldStartLoad(const foundation::URLRequest& r, NavigationType t) override {
-                bool allow = RecordingClient::engineShouldStartLoad(r, t);
+                bool allowed = RecordingClient::engineShouldStartLoad(r, t);
                 dropAt("ask");
-                return allow;
+                return allowed;
             }
             void engineDidStartLoad() override {
                 RecordingClient::engineDidStartLoad();

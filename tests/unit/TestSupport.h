@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/AppConfig.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
 
 namespace testing_support {
 
@@ -28,6 +31,8 @@ protected:
         foundation::Keychain::shared().setStorageDirectory(dataDir);
         foundation::Log::setEchoToStderr(false);
         foundation::Log::clear();
+        graphics::Image::setResourceDirectory(
+            foundation::Bundle(app::kBundleName).dataPath("resources"));
     }
     void TearDown() override {
         foundation::RunLoop::main().useManualClock();

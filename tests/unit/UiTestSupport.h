@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         engine::ScriptedEngine::install();
+        engine::ScriptedEngine::setAnswersScriptsLater(false);
         ui::Application::shared().reset();
         ui::Animator::shared().clearRecords();
     }

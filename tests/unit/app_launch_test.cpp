@@ -37,6 +37,87 @@ TEST_F(LaunchTest, ServicesStartInOrderAndTheAgentComesFirst) {
     EXPECT_EQ(engineOf(root).customUserAgent(), app::gUserAgent);
 }
 
+// The real engine answers scripts on a later turn of the run loop. Launch
+// must not depend on such an answer: it runs whole, in order, before the
+// first activation, even when the loop never turns.
+TEST_F(LaunchTest, RunsWholeBeforeTheFirstActivationOnAnEngineThatAnswersLater) {
+    struct Snapshot {
+        bool windowKey = false;
+        std::vector<std::string> calls;
+        std::vector<std::string> log;
+    };
+    struct ObservedDelegate : app::AppDelegate {
+        std::vector<Snapshot> activations;
+        void applicationDidBecomeActive(ui::Application& application) override {
+            activations.push_back({window && window->isKeyWindow(), services::CallRecorder::calls(),
+                                   foundation::Log::lines()});
+            app::AppDelegate::applicationDidBecomeActive(application);
+        }
+    };
+    // Reviewed, so the splash shows and its place in the order can be seen.
+    foundation::UserDefaults::standard().setObject("vemkoreviewed", "1");
+    engine::ScriptedEngine::setAnswersScriptsLater(true);
+
+    // When the engine is asked for its own agent (step 2), no service has
+    // started yet and there is no window (steps 3 to 11).
+    std::optional<std::size_t> callsWhenAgentAsked;
+    std::shared_ptr<ObservedDelegate> observed = std::make_shared<ObservedDelegate>();
+    engine::setWebEngineFactory([] { return std::make_unique<engine::ScriptedEngine>(); },
+                                [&] {
+                                    if (!callsWhenAgentAsked) {
+                                        callsWhenAgentAsked =
+                                            services::CallRecorder::calls().size();
+                                        EXPECT_FALSE(observed->window);
+                                    }
+                                    return std::string("Engine/1.0");
+                                });
+
+    delegate = observed;
+    ui::Application::shared().setDelegate(delegate);
+    ui::Application::shared().launch();  // the loop does not turn
+
+    ASSERT_EQ(callsWhenAgentAsked, std::optional<std::size_t>(0));
+    EXPECT_EQ(app::gUserAgent.rfind("Engine/1.0{clientTag:qrln-iphone};{token:", 0), 0u);
+
+    ASSERT_EQ(observed->activations.size(), 1u);
+    const auto& atActivation = observed->activations[0];
+    EXPECT_TRUE(atActivation.windowKey);
+    // Every service started, and the root container loaded its view, before
+    // the activation.
+    ASSERT_FALSE(atActivation.calls.empty());
+    EXPECT_EQ(atActivation.calls.front().rfind("push.startWithAppkey(", 0), 0u);
+    EXPECT_EQ(atActivation.calls, services::CallRecorder::calls());
+    EXPECT_NE(std::find(atActivation.calls.begin(), atActivation.calls.end(),
+                        "payment.setAppURLScheme(" + app::config().paymentReturnScheme + ")"),
+              atActivation.calls.end());
+    // The splash (step 12) came before the activation.
+    EXPECT_EQ(std::count(atActivation.log.begin(), atActivation.log.end(), "ShowBaiduSplashAd"), 1);
+    auto log = foundation::Log::lines();
+    auto splash = std::find(log.begin(), log.end(), "ShowBaiduSplashAd");
+    auto activation = std::find(log.begin(), log.end(), "checkForUpdate");
+    ASSERT_NE(activation, log.end());
+    EXPECT_LT(splash, activation);
+    EXPECT_EQ(delegate->mwebVc->webView->userAgent(), app::gUserAgent);
+}
+
+// The review decision is taken once, at the start of the launch: an update
+// reply that clears the flag during the run does not bring the splash in.
+TEST_F(LaunchTest, TheSplashFollowsTheDecisionTakenAtTheStart) {
+    foundation::UserDefaults::standard().removeObject("vemkoreviewed");
+    bool cleared = false;
+    engine::setWebEngineFactory([] { return std::make_unique<engine::ScriptedEngine>(); },
+                                [&] {
+                                    // As an update reply would, between
+                                    // step 1 and step 12.
+                                    app::gInReview = false;
+                                    cleared = true;
+                                    return std::string("Engine/1.0");
+                                });
+    launch();
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(logCount("ShowBaiduSplashAd"), 0);
+}
+
 TEST_F(LaunchTest, WindowAndRootContainer) {
     launch();
     auto& window = *delegate->window;

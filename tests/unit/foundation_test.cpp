@@ -144,8 +144,8 @@ TEST_F(DefaultsTest, BrokenFileGivesEmptyDefaultsAndALogLine) {
     UserDefaults::standard().setStorageDirectory(dataDir);
     EXPECT_FALSE(UserDefaults::standard().objectForKey("anything"));
     auto lines = Log::lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("unreadable"), std::string::npos);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("unreadable"), std::string::npos) << lines[0];
 }
 
 TEST_F(DefaultsTest, NoTemporaryFileIsLeftBehind) {

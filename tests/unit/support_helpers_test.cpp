@@ -3,6 +3,8 @@
 #include <regex>
 
 #include "AppTestSupport.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
 #include "support/Digest.h"
@@ -92,7 +94,7 @@ TEST_F(DeviceIdentityTest, MadeOnceThenReadBackFromTheKeychain) {
 TEST_F(DeviceIdentityTest, SecondCallUsesTheCachedValue) {
     app::QVZUser user;
     auto id = user.getUUID();
-    foundation::Keychain::shared().setPassword("CHANGED", "com.drevan.qrln", "user");
+    ASSERT_TRUE(foundation::Keychain::shared().setPassword("CHANGED", "com.drevan.qrln", "user"));
     EXPECT_EQ(user.getUUID(), id);
 }
 
@@ -128,21 +130,58 @@ protected:
             if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(sub)) found.push_back(hud);
         return found;
     }
+    // The picture the HUD shows as its custom view, if it is one.
+    static std::shared_ptr<graphics::Image> iconOf(const ui::ProgressHUD& hud) {
+        auto view = std::dynamic_pointer_cast<ui::ImageView>(hud.customView());
+        return view ? view->image() : nullptr;
+    }
+    static std::shared_ptr<graphics::Image> hudPicture(const std::string& name) {
+        auto picture =
+            graphics::Image::named(std::string(ui::ProgressHUD::kResourceFolder) + "/" + name);
+        EXPECT_TRUE(picture) << name;
+        return picture ? picture : graphics::ImageContext({1, 1}, false, 1).image();
+    }
+    // Same pixels, whichever object holds them.
+    static bool samePicture(const graphics::Image& a, const graphics::Image& b) {
+        if (a.size() != b.size() || a.pixelWidth() != b.pixelWidth() ||
+            a.pixelHeight() != b.pixelHeight())
+            return false;
+        for (int y = 0; y < a.pixelHeight(); ++y)
+            for (int x = 0; x < a.pixelWidth(); ++x)
+                if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
+        return true;
+    }
     std::shared_ptr<ui::Window> back, front;
 };
 
-TEST_F(HudTest, SuccessOnTheLastWindowGoesAwayByItself) {
-    app::HUD::showSuccess("已保存");
-    auto shown = huds(*front);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(huds(*back).empty());
-    EXPECT_EQ(shown[0]->labelText(), "已保存");
-    EXPECT_EQ(shown[0]->mode(), ui::HUDMode::CustomView);
-    ASSERT_TRUE(shown[0]->customView());
-    foundation::RunLoop::main().advance(1.1);
-    EXPECT_EQ(huds(*front).size(), 1u);
-    foundation::RunLoop::main().advance(1.0);  // 1.2 s plus the fade
-    EXPECT_TRUE(huds(*front).empty());
+TEST_F(HudTest, SuccessAndErrorOnTheLastWindowShowTheirOwnIconAndGoAwayByThemselves) {
+    struct Case {
+        void (*show)(const std::string&, std::shared_ptr<ui::View>);
+        const char* text;
+        const char* icon;
+        const char* otherIcon;
+    };
+    const Case cases[] = {
+        {&app::HUD::showSuccess, "已保存", "success.png", "error.png"},
+        {&app::HUD::showError, "失败", "error.png", "success.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        c.show(c.text, nullptr);
+        auto shown = huds(*front);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(huds(*back).empty());
+        EXPECT_EQ(shown[0]->labelText(), c.text);
+        EXPECT_EQ(shown[0]->mode(), ui::HUDMode::CustomView);
+        auto icon = iconOf(*shown[0]);
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(samePicture(*icon, *hudPicture(c.icon)));
+        EXPECT_FALSE(samePicture(*icon, *hudPicture(c.otherIcon)));
+        foundation::RunLoop::main().advance(1.1);
+        EXPECT_EQ(huds(*front).size(), 1u);
+        foundation::RunLoop::main().advance(1.0);  // 1.2 s plus the fade
+        EXPECT_TRUE(huds(*front).empty());
+    }
 }
 
 TEST_F(HudTest, HideHudHidesTheNewestOnly) {
@@ -171,6 +210,9 @@ TEST_F(HudTest, ExplicitViewIsUsedInsteadOfTheWindow) {
     auto panel = ui::View::create(ui::Rect::make(0, 0, 100, 100));
     front->addSubview(panel);
     app::HUD::showError("失败", panel);
-    EXPECT_EQ(huds(*panel).size(), 1u);
+    ASSERT_EQ(huds(*panel).size(), 1u);
     EXPECT_TRUE(huds(*front).empty());
+    auto icon = iconOf(*huds(*panel)[0]);
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(samePicture(*icon, *hudPicture("error.png")));
 }

@@ -159,14 +159,16 @@ TEST_F(ApplicationTest, IncomingURLReachesTheDelegateWithItsSource) {
 TEST_F(ApplicationTest, IncomingTextThatIsNoURLIsLoggedAndRefused) {
     EXPECT_FALSE(ui::Application::shared().handleIncomingURL("not a url at all"));
     EXPECT_TRUE(delegate->calls.empty());
-    EXPECT_FALSE(foundation::Log::lines().empty());
+    EXPECT_EQ(
+        foundation::Log::lines(),
+        std::vector<std::string>{"application: incoming URL is not a URL: \"not a url at all\""});
 }
 
 TEST_F(ApplicationTest, OpenURLIsRecordedAndHandedToTheOpener) {
     auto& application = ui::Application::shared();
     EXPECT_FALSE(application.openURL("itms-apps://store/1"));
     auto lines = foundation::Log::lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "open URL: itms-apps://store/1"), lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "open URL: itms-apps://store/1"), 1);
 
     std::vector<std::string> opened;
     application.setURLOpener([&](const std::string& url) {

@@ -2,6 +2,8 @@
 // removal at the end of the fade, and finding the HUD of a view.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestSupport.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Animation.h"
@@ -145,11 +147,33 @@ TEST_F(ProgressHUDTest, NullViewMeansTheApplicationsLastWindow) {
     EXPECT_EQ(onBack->superview(), back);
 }
 
+// Points of the 37-point artwork that tell the two icons apart: the tick's
+// foot is painted only in the success icon, the crossing of the two strokes
+// only in the error icon.
+struct IconMarks {
+    const char* name;
+    std::vector<Point> painted, clear;
+};
+const IconMarks kIconMarks[] = {
+    {"success.png", {{15, 26}, {14, 27}}, {{18, 18}, {9, 9}}},
+    {"error.png", {{18, 18}, {9, 9}}, {{15, 26}, {14, 27}}},
+};
+
 TEST_F(ProgressHUDTest, IconsLieAmongTheResourcesAndTheCustomViewIsCentred) {
-    for (const char* icon : {"success.png", "error.png"}) {
-        auto image = graphics::Image::named(std::string(ProgressHUD::kResourceFolder) + "/" + icon);
-        ASSERT_TRUE(image) << icon;
+    for (const auto& marks : kIconMarks) {
+        SCOPED_TRACE(marks.name);
+        auto image =
+            graphics::Image::named(std::string(ProgressHUD::kResourceFolder) + "/" + marks.name);
+        ASSERT_TRUE(image);
         EXPECT_EQ(image->size(), (Size{37, 37}));
+        // The middle of each point's pixels, whatever the picture's scale.
+        auto alphaAt = [&](Point at) {
+            int x = static_cast<int>((at.x + 0.5) * image->scale());
+            int y = static_cast<int>((at.y + 0.5) * image->scale());
+            return image->pixelAt(x, y).alpha;
+        };
+        for (auto at : marks.painted) EXPECT_GT(alphaAt(at), 0.9) << at.x << "," << at.y;
+        for (auto at : marks.clear) EXPECT_LT(alphaAt(at), 0.1) << at.x << "," << at.y;
     }
     auto hud = ProgressHUD::showHUDAddedTo(host, false);
     auto icon = ImageView::create(graphics::Image::named("ProgressHUD/success.png"));
@@ -165,6 +189,35 @@ TEST_F(ProgressHUDTest, IconsLieAmongTheResourcesAndTheCustomViewIsCentred) {
     hud->setMode(HUDMode::Text);
     hud->layoutIfNeeded();
     EXPECT_TRUE(icon->isHidden());
+}
+
+TEST_F(ProgressHUDTest, DrawnHUDShowsItsOwnIcon) {
+    for (const auto& marks : kIconMarks) {
+        SCOPED_TRACE(marks.name);
+        auto view = View::create(Rect::make(0, 0, 320, 480));
+        auto hud = ProgressHUD::showHUDAddedTo(view, false);
+        auto icon = ImageView::create(
+            graphics::Image::named(std::string(ProgressHUD::kResourceFolder) + "/" + marks.name));
+        hud->setCustomView(icon);
+        hud->setMode(HUDMode::CustomView);
+        hud->setLabelText("完成");
+        hud->layoutIfNeeded();
+
+        graphics::ImageContext context({320, 480}, false, 2);
+        renderView(context.cr(), *view);
+        auto picture = context.image();
+        Rect frame = icon->convertToRoot(icon->bounds());
+        ASSERT_EQ(frame.size, (Size{37, 37}));
+        // The white artwork over the dark panel.
+        auto redAt = [&](Point at) {
+            return picture
+                ->pixelAt(static_cast<int>((frame.minX() + at.x + 0.5) * 2),
+                          static_cast<int>((frame.minY() + at.y + 0.5) * 2))
+                .red;
+        };
+        for (auto at : marks.painted) EXPECT_GT(redAt(at), 0.8) << at.x << "," << at.y;
+        for (auto at : marks.clear) EXPECT_LT(redAt(at), 0.3) << at.x << "," << at.y;
+    }
 }
 
 TEST_F(ProgressHUDTest, DimmedHUDDarkensTheWholeView) {

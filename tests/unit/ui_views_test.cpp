@@ -256,8 +256,8 @@ TEST_F(ButtonTest, CurrentValuesFallBackToTheNormalState) {
 // --- scroll views -----------------------------------------------------------
 
 struct RecordingScrollDelegate : ScrollViewDelegate {
-    RecordingScrollDelegate(std::string name, std::vector<std::string>& log)
-        : name(std::move(name)), log(log) {}
+    RecordingScrollDelegate(std::string delegateName, std::vector<std::string>& record)
+        : name(std::move(delegateName)), log(record) {}
     void scrollViewDidScroll(ScrollView& s) override {
         log.push_back(name + ":scroll " + std::to_string(static_cast<int>(s.contentOffset().y)));
     }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "AppTestSupport.h"
+#include "platform/engine/scripted/ScriptedEngine.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
@@ -22,6 +27,20 @@ protected:
     static std::shared_ptr<ui::Button> buttonOf(const std::shared_ptr<ui::BarButtonItem>& item) {
         return std::dynamic_pointer_cast<ui::Button>(item->customView());
     }
+    static void tap(const std::shared_ptr<ui::BarButtonItem>& item) {
+        auto button = buttonOf(item);
+        ASSERT_TRUE(button);
+        button->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+    }
+    // Exactly one line of the given bar action since the log was cleared, and
+    // none of the others (no action at all when null).
+    static void expectOnlyAction(const char* action) {
+        for (const char* line : kActionLines)
+            EXPECT_EQ(logCount(line), action && std::string(action) == line ? 1 : 0) << line;
+    }
+    // The lines the bar actions log while their features are stand-ins.
+    static constexpr const char* kActionLines[] = {"showPopover", "searchButtonClicked",
+                                                   "shareBtnClicked", "setBtnClicked"};
 };
 
 TEST_F(WebContainerTest, NavigationBarLayouts) {
@@ -73,28 +92,66 @@ TEST_F(WebContainerTest, NavigationBarLayouts) {
 
 TEST_F(WebContainerTest, BarButtonsActOnTap) {
     launch();
-    auto page = open(2);
-    auto share = buttonOf(page->navigationItem().rightBarButtonItems()[0]);
-    share->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
-    EXPECT_TRUE(logHas("shareBtnClicked"));
-    auto back = buttonOf(page->navigationItem().leftBarButtonItems()[0]);
-    back->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
-    foundation::RunLoop::main().advance(1);
-    EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+    enum class Side { Left, Right };
+    struct Case {
+        int layout;
+        Side side;
+        size_t index;
+        const char* action;  // the stand-in line it logs; none for the back button
+    };
+    const Case cases[] = {
+        {1, Side::Left, 0, nullptr},
+        {2, Side::Left, 0, nullptr},
+        {2, Side::Right, 0, "shareBtnClicked"},
+        {3, Side::Right, 0, "setBtnClicked"},
+        {-1, Side::Right, 0, "setBtnClicked"},
+        {100, Side::Right, 0, "setBtnClicked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "layout " << c.layout << " " << (c.side == Side::Left ? "left" : "right")
+                     << " " << c.index);
+        auto page = open(c.layout);
+        foundation::RunLoop::main().runPending();
+        auto& item = page->navigationItem();
+        const auto& items =
+            c.side == Side::Left ? item.leftBarButtonItems() : item.rightBarButtonItems();
+        ASSERT_LT(c.index, items.size());
+        foundation::Log::clear();
+        tap(items[c.index]);
+        foundation::RunLoop::main().advance(1);
+        expectOnlyAction(c.action);
+        if (c.action) {
+            // An action that is not the back button leaves the page where it is.
+            EXPECT_EQ(navigation()->viewControllers().size(), 2u);
+            EXPECT_EQ(navigation()->topViewController(), page);
+            navigation()->popViewController(false);
+            foundation::RunLoop::main().advance(1);
+        }
+        // The back button pops the page; every case ends on the start page.
+        ASSERT_EQ(navigation()->viewControllers().size(), 1u);
+        EXPECT_EQ(navigation()->topViewController(), delegate->mwebVc);
+    }
 }
 
 TEST_F(WebContainerTest, StartPageButtonsCallTheirActions) {
     launch();
+    struct Case {
+        size_t index;
+        const char* action;
+    };
+    // Tapped one at a time, so that two swapped actions are told apart.
+    const Case cases[] = {{0, "showPopover"}, {1, "searchButtonClicked"}};
     auto& item = delegate->mwebVc->navigationItem();
-    buttonOf(item.rightBarButtonItems()[0])
-        ->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
-    buttonOf(item.rightBarButtonItems()[1])
-        ->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
-    auto lines = foundation::Log::lines();
-    auto popover = std::find(lines.begin(), lines.end(), "showPopover");
-    auto search = std::find(lines.begin(), lines.end(), "searchButtonClicked");
-    EXPECT_NE(popover, lines.end());
-    EXPECT_NE(search, lines.end());
+    ASSERT_EQ(item.rightBarButtonItems().size(), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        foundation::Log::clear();
+        tap(item.rightBarButtonItems()[c.index]);
+        foundation::RunLoop::main().advance(1);
+        expectOnlyAction(c.action);
+        EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+    }
 }
 
 TEST_F(WebContainerTest, NavigationBarStyle) {
@@ -203,13 +260,16 @@ TEST_F(WebContainerTest, EveryFinishedLoadInjectsTheScriptAndLogsAddressAndTitle
                                                     engine.evaluatedScripts().end());
             EXPECT_EQ(scripts, (std::vector<std::string>{c.script, "document.title",
                                                          "document.location.href"}));
+            // Each line once per finished load, the address before the title.
+            EXPECT_EQ(logCount("currentURL: http://127.0.0.1:9/page"), 1);
+            EXPECT_EQ(logCount("title: 标题"), 1);
+            EXPECT_EQ(logCount("finishedLoading"), 1);
             auto lines = foundation::Log::lines();
             auto url = std::find(lines.begin(), lines.end(), "currentURL: http://127.0.0.1:9/page");
             auto title = std::find(lines.begin(), lines.end(), "title: 标题");
             ASSERT_NE(url, lines.end());
             ASSERT_NE(title, lines.end());
             EXPECT_LT(url, title);
-            EXPECT_TRUE(logHas("finishedLoading"));
         }
     }
 }
@@ -221,7 +281,7 @@ TEST_F(WebContainerTest, FailedLoadInjectsNothing) {
     foundation::Log::clear();
     engine.failLoad("offline");
     EXPECT_EQ(engine.evaluatedScripts().size(), before);
-    EXPECT_FALSE(logHas("finishedLoading"));
+    EXPECT_EQ(logCount("finishedLoading"), 0);
 }
 
 TEST_F(WebContainerTest, PullToRefreshReloads) {
@@ -237,9 +297,13 @@ TEST_F(WebContainerTest, PullToRefreshReloads) {
 
 TEST_F(WebContainerTest, AppearanceLogsAndObservation) {
     launch();
-    EXPECT_GE(logCount("viewDidAppear"), 2);  // one from each appearance call
-    EXPECT_TRUE(logHas("viewWillLayoutSubviews"));
+    EXPECT_EQ(logCount("viewDidAppear"), 2);  // one from each appearance call
+    EXPECT_EQ(logCount("viewWillLayoutSubviews"), 1);
+    foundation::Log::clear();
     auto page = open(1);
+    foundation::RunLoop::main().runPending();
+    EXPECT_EQ(logCount("viewDidAppear"), 2);
+    EXPECT_EQ(logCount("viewWillLayoutSubviews"), 1);
     // The covered start page no longer observes status-bar taps.
     EXPECT_EQ(foundation::NotificationCenter::defaultCenter().observerCount(
                   "statusBarTappedNotification"),
@@ -247,11 +311,34 @@ TEST_F(WebContainerTest, AppearanceLogsAndObservation) {
 }
 
 TEST_F(WebContainerTest, InterstitialAndBannerAreSetUpBeforeTheWebView) {
+    // Every engine made notes how many log lines came before it: the moment
+    // its web view was created, which is before it was added to the view.
+    struct Made {
+        const engine::WebEngine* engine;
+        size_t linesBefore;
+    };
+    auto made = std::make_shared<std::vector<Made>>();
+    engine::setWebEngineFactory([made] {
+        auto engine = std::make_unique<engine::ScriptedEngine>();
+        made->push_back({engine.get(), foundation::Log::lines().size()});
+        return engine;
+    });
     launch();
+    engine::ScriptedEngine::install();
+
+    auto& root = *delegate->mwebVc;
+    auto mine = std::find_if(made->begin(), made->end(),
+                             [&](const Made& m) { return m.engine == &root.webView->engine(); });
+    ASSERT_NE(mine, made->end()) << "the content web view's engine was not made by the factory";
+
+    EXPECT_EQ(logCount("createAndLoadInterstitial"), 1);
+    EXPECT_EQ(logCount("showBannerAd"), 1);
     auto lines = foundation::Log::lines();
     auto interstitial = std::find(lines.begin(), lines.end(), "createAndLoadInterstitial");
     auto banner = std::find(lines.begin(), lines.end(), "showBannerAd");
     ASSERT_NE(interstitial, lines.end());
     ASSERT_NE(banner, lines.end());
     EXPECT_LT(interstitial, banner);
+    EXPECT_LT(static_cast<size_t>(banner - lines.begin()), mine->linesBefore)
+        << "the banner was set up after the web view was created";
 }

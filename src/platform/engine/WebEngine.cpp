@@ -1,22 +1,41 @@
 #include "platform/engine/WebEngine.h"
 
 #include "platform/engine/scripted/ScriptedEngine.h"
+#include "platform/foundation/Log.h"
 
 namespace engine {
 
 namespace {
-WebEngineFactory& factory() {
-    static WebEngineFactory f = [] { return std::make_unique<ScriptedEngine>(); };
-    return f;
+struct Installed {
+    WebEngineFactory factory = [] { return std::make_unique<ScriptedEngine>(); };
+    UserAgentSource userAgent = [] { return ScriptedEngine::engineUserAgent(); };
+};
+
+Installed& installed() {
+    static Installed engine;
+    return engine;
 }
 }  // namespace
 
-void setWebEngineFactory(WebEngineFactory f) {
-    factory() = std::move(f);
+void setWebEngineFactory(WebEngineFactory factory, UserAgentSource ownUserAgent) {
+    installed().factory = std::move(factory);
+    installed().userAgent = std::move(ownUserAgent);
 }
 
 std::unique_ptr<WebEngine> makeWebEngine() {
-    return factory()();
+    return installed().factory();
+}
+
+std::string engineUserAgent() {
+    std::string agent = installed().userAgent ? installed().userAgent() : std::string();
+    if (agent.empty()) {
+        // A page would see some browser agent; an empty one would leave the
+        // request's User-Agent header with only what the application appends.
+        foundation::Log::write("web engine: the engine gives no user agent of its own; using \"" +
+                               std::string(kFallbackUserAgent) + "\"");
+        return kFallbackUserAgent;
+    }
+    return agent;
 }
 
 }  // namespace engine

@@ -76,9 +76,20 @@ protected:
 };
 
 using WebEngineFactory = std::function<std::unique_ptr<WebEngine>()>;
-// The factory used by every ui::WebView made after it is set. Defaults to the
-// scripted engine.
-void setWebEngineFactory(WebEngineFactory factory);
+// The engine's own user agent, answered at once, without a page or a web
+// process: what navigator.userAgent gives in a view with no custom agent.
+using UserAgentSource = std::function<std::string()>;
+
+// What a browser-like agent says when an engine cannot tell its own.
+inline constexpr const char* kFallbackUserAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)";
+
+// The factory used by every ui::WebView made after it is set, with the
+// engine's own user agent. Defaults to the scripted engine.
+void setWebEngineFactory(WebEngineFactory factory, UserAgentSource ownUserAgent = {});
 std::unique_ptr<WebEngine> makeWebEngine();
+// The installed engine's own user agent; kFallbackUserAgent when the engine
+// gives none. Never empty.
+std::string engineUserAgent();
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace foundation {
@@ -60,13 +61,19 @@ void syncOnMain(std::function<void()> task) {
         task();
         return;
     }
-    std::promise<void> done;
-    auto finished = done.get_future();
-    RunLoop::main().post([&] {
+    // The posted task is the promise's only owner: when the loop drops it unrun (a
+    // clock switch clears what is pending), the promise goes with it and the
+    // wait below ends instead of blocking this thread for good.
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    bool ran = false;
+    RunLoop::main().post([&task, &ran, done = std::move(done)] {
         task();
-        done.set_value();
+        ran = true;
+        done->set_value();
     });
     finished.wait();
+    if (!ran) Log::write("syncOnMain: the main loop dropped the task before running it");
 }
 
 }  // namespace foundation

@@ -33,7 +33,8 @@ private:
 // Run `task` on the main loop soon (thread-safe).
 void asyncOnMain(std::function<void()> task);
 // Run `task` on the main loop and wait for it; runs it directly when already
-// on the main loop's thread.
+// on the main loop's thread. Returns unrun, with a log line, when the loop
+// drops pending tasks (a clock switch) before getting to it.
 void syncOnMain(std::function<void()> task);
 
 }  // namespace foundation

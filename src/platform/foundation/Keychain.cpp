@@ -42,20 +42,21 @@ std::optional<std::string> Keychain::password(const std::string& service,
     return a->get<std::string>();
 }
 
-bool Keychain::setPassword(const std::string& password, const std::string& service,
-                           const std::string& account) {
-    if (path_.empty()) return false;
+Status Keychain::setPassword(const std::string& password, const std::string& service,
+                             const std::string& account) {
+    if (path_.empty()) return failure("keychain: no storage directory");
     Json items = load(path_);
     if (!items[service].is_object()) items[service] = Json::object();
     items[service][account] = password;
     return writeFileAtomically(path_, items.dump(2) + "\n", 0600);
 }
 
-bool Keychain::deletePassword(const std::string& service, const std::string& account) {
-    if (path_.empty()) return false;
+Status Keychain::deletePassword(const std::string& service, const std::string& account) {
+    if (path_.empty()) return failure("keychain: no storage directory");
     Json items = load(path_);
     auto s = items.find(service);
-    if (s == items.end() || !s->is_object() || !s->contains(account)) return false;
+    if (s == items.end() || !s->is_object() || !s->contains(account))
+        return failure("keychain: no item for " + service + "/" + account);
     s->erase(account);
     return writeFileAtomically(path_, items.dump(2) + "\n", 0600);
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Result.h"
+
 namespace foundation {
 
 class Keychain {
@@ -15,10 +17,11 @@ public:
     // The stored text, or nothing when there is no item (or no readable file).
     std::optional<std::string> password(const std::string& service,
                                         const std::string& account) const;
-    // Adds the item or replaces its value. False when it could not be stored.
-    bool setPassword(const std::string& password, const std::string& service,
-                     const std::string& account);
-    bool deletePassword(const std::string& service, const std::string& account);
+    // Adds the item or replaces its value; the error says why it could not be
+    // stored.
+    Status setPassword(const std::string& password, const std::string& service,
+                       const std::string& account);
+    Status deletePassword(const std::string& service, const std::string& account);
 
 private:
     std::string path_;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/foundation/ThreadCheck.h"
+
 namespace foundation {
 
 // GSource that hands GLib's default context our posted tasks and timers.
@@ -52,12 +54,18 @@ RunLoop& RunLoop::main() {
 }
 
 void RunLoop::useManualClock() {
-    std::lock_guard lock(postMutex_);
-    manual_ = true;
-    manualNow_ = 0;
-    posted_.clear();
-    timers_.clear();
-    loopThread_ = std::this_thread::get_id();
+    // Destroyed after the lock is let go: what a dropped task holds may post
+    // (and so take the lock) as it goes.
+    std::vector<Task> dropped;
+    std::map<TimerId, Timer> droppedTimers;
+    {
+        std::lock_guard lock(postMutex_);
+        manual_ = true;
+        manualNow_ = 0;
+        dropped.swap(posted_);
+        droppedTimers.swap(timers_);
+        loopThread_ = std::this_thread::get_id();
+    }
 }
 
 void RunLoop::useRealClock() {
@@ -72,14 +80,19 @@ double RunLoop::now() const {
 }
 
 void RunLoop::post(Task task) {
+    bool wake;
     {
+        // Read under the lock that switches the clock, so the wake-up goes
+        // with the clock the task was queued for.
         std::lock_guard lock(postMutex_);
         posted_.push_back(std::move(task));
+        wake = !manual_;
     }
-    if (!manual_) g_main_context_wakeup(nullptr);
+    if (wake) g_main_context_wakeup(nullptr);
 }
 
 RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
+    assertMainThread("RunLoop::schedule");
     TimerId id = nextId_++;
     timers_[id] = Timer{now() + std::max(0.0, delaySeconds), seq_++, std::move(task)};
     if (!manual_) g_main_context_wakeup(nullptr);
@@ -87,6 +100,7 @@ RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
 }
 
 void RunLoop::cancel(TimerId id) {
+    assertMainThread("RunLoop::cancel");
     timers_.erase(id);
 }
 
@@ -95,7 +109,7 @@ bool RunLoop::isScheduled(TimerId id) const {
 }
 
 bool RunLoop::isLoopThread() const {
-    return std::this_thread::get_id() == loopThread_;
+    return std::this_thread::get_id() == loopThread_.load();
 }
 
 std::size_t RunLoop::pendingTimers() const {

@@ -5,6 +5,11 @@
 // main context, which WebKitGTK needs) and a manual one for unit tests, where
 // time only moves when a test calls advance(). Every UI step, timer and
 // callback runs on the thread that drives the loop.
+//
+// Threads: post(), quit(), isLoopThread() and isManualClock() may be called
+// from any thread; everything else belongs to the loop thread (debug builds
+// check schedule and cancel). Switching the clock makes the calling thread
+// the loop thread.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -32,7 +37,7 @@ public:
     void useRealClock();
     bool isManualClock() const { return manual_; }
 
-    // Seconds on this loop's clock.
+    // Seconds on this loop's clock (loop thread).
     double now() const;
 
     // Thread-safe: run task on the loop's thread soon.
@@ -66,17 +71,19 @@ private:
     bool dispatchDue();  // runs posted tasks and due timers; true if any ran
     double nextDueIn() const;
 
-    bool manual_ = false;
-    double manualNow_ = 0;
-    std::thread::id loopThread_;
+    // Read by post() and isLoopThread() on other threads while the loop
+    // thread switches clocks.
+    std::atomic<bool> manual_{false};
+    std::atomic<std::thread::id> loopThread_;
+    double manualNow_ = 0;  // loop thread only
     mutable std::mutex postMutex_;
-    std::vector<Task> posted_;
+    std::vector<Task> posted_;  // guarded by postMutex_
     struct Timer {
         double due;
         std::uint64_t seq;
         Task task;
     };
-    std::map<TimerId, Timer> timers_;
+    std::map<TimerId, Timer> timers_;  // loop thread only, like the ids below
     TimerId nextId_ = 1;
     std::uint64_t seq_ = 0;
     std::atomic<bool> quit_{false};

@@ -55,8 +55,8 @@ void UserDefaults::registerDefaults(const Value& dictionary) {
 
 void UserDefaults::save() {
     if (path_.empty()) return;
-    if (!writeFileAtomically(path_, stored_.dump(2) + "\n"))
-        Log::write("user defaults: could not write " + path_);
+    if (auto written = writeFileAtomically(path_, stored_.dump(2) + "\n"); !written)
+        Log::write("user defaults: " + written.error());
 }
 
 }  // namespace foundation

@@ -9,13 +9,14 @@
 #include <mutex>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
 
 namespace graphics {
 
 namespace {
 
 std::mutex gResourceMutex;
-std::string gResourceDir = QRLN_RESOURCES_DIR;
+std::string gResourceDir;  // none until the program sets it
 std::map<std::string, std::shared_ptr<Image>> gNamedCache;
 double gMainScreenScale = 2;
 
@@ -167,15 +168,24 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         if (auto it = gNamedCache.find(name); it != gNamedCache.end()) return it->second;
         dir = gResourceDir;
     }
+    if (dir.empty()) {
+        static std::once_flag told;
+        std::call_once(told, [] {
+            foundation::Log::write("images: no resource directory; named pictures are missing");
+        });
+        return nullptr;
+    }
     std::filesystem::path path = std::filesystem::path(dir) / name;
     std::string stem = path.stem().string(), ext = path.extension().string();
     if (ext.empty()) ext = ".png";
     std::filesystem::path at2x = path.parent_path() / (stem + "@2x" + ext);
     std::filesystem::path plain = path.parent_path() / (stem + ext);
     std::shared_ptr<Image> image;
-    if (auto bytes = foundation::readFile(at2x.string())) image = fromData(*bytes, 2);
+    if (auto bytes = foundation::readFile(at2x.string()))
+        image = fromData(*bytes, 2).valueOr(nullptr);
     if (!image)
-        if (auto bytes = foundation::readFile(plain.string())) image = fromData(*bytes, 1);
+        if (auto bytes = foundation::readFile(plain.string()))
+            image = fromData(*bytes, 1).valueOr(nullptr);
     if (image) {
         std::lock_guard lock(gResourceMutex);
         gNamedCache[name] = image;
@@ -183,15 +193,22 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     return image;
 }
 
-std::shared_ptr<Image> Image::fromData(const std::string& bytes, double scale) {
-    if (bytes.empty()) return nullptr;
+foundation::Result<std::shared_ptr<Image>> Image::fromData(const std::string& bytes, double scale) {
+    if (bytes.empty()) return foundation::failure("no picture: empty data");
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     GError* error = nullptr;
+    std::string why;
     bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
                                       bytes.size(), &error);
-    if (error) g_clear_error(&error);
+    if (error) {
+        why = error->message;
+        g_clear_error(&error);
+    }
     ok = gdk_pixbuf_loader_close(loader, &error) && ok;
-    if (error) g_clear_error(&error);
+    if (error) {
+        if (why.empty()) why = error->message;
+        g_clear_error(&error);
+    }
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     std::shared_ptr<Image> image;
     if (pixbuf) {
@@ -201,6 +218,7 @@ std::shared_ptr<Image> Image::fromData(const std::string& bytes, double scale) {
         cairo_surface_destroy(surface);
     }
     g_object_unref(loader);
+    if (!image) return foundation::failure("no picture: " + (why.empty() ? "cannot decode" : why));
     return image;
 }
 
@@ -251,42 +269,43 @@ void Image::drawInRect(cairo_t* cr, Rect rect, double alpha) const {
     cairo_restore(cr);
 }
 
-std::string Image::jpegData(double quality) const {
-    GdkPixbuf* pixbuf = uprightPixbuf(*this, false);
-    if (!pixbuf) return {};
+namespace {
+
+foundation::Result<std::string> encode(GdkPixbuf* pixbuf, const char* type, const char* key,
+                                       const char* value) {
+    if (!pixbuf) return foundation::failure(std::string("cannot encode ") + type + ": no pixels");
+    gchar* buffer = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    bool saved =
+        key ? gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, type, &error, key, value, nullptr)
+            : gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, type, &error, nullptr);
+    std::string why = error ? error->message : "unknown error";
+    if (error) g_clear_error(&error);
+    std::string out;
+    if (saved) out.assign(buffer, length);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    if (!saved) return foundation::failure(std::string("cannot encode ") + type + ": " + why);
+    return out;
+}
+
+}  // namespace
+
+foundation::Result<std::string> Image::jpegData(double quality) const {
     int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
     std::string qText = std::to_string(q);
-    gchar* buffer = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    std::string out;
-    if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, "jpeg", &error, "quality",
-                                  qText.c_str(), nullptr))
-        out.assign(buffer, length);
-    if (error) g_clear_error(&error);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return out;
+    return encode(uprightPixbuf(*this, false), "jpeg", "quality", qText.c_str());
 }
 
-std::string Image::pngData() const {
-    GdkPixbuf* pixbuf = uprightPixbuf(*this, true);
-    if (!pixbuf) return {};
-    gchar* buffer = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    std::string out;
-    if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, "png", &error, nullptr))
-        out.assign(buffer, length);
-    if (error) g_clear_error(&error);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return out;
+foundation::Result<std::string> Image::pngData() const {
+    return encode(uprightPixbuf(*this, true), "png", nullptr, nullptr);
 }
 
-bool Image::writePNG(const std::string& path) const {
-    std::string data = pngData();
-    return !data.empty() && foundation::writeFileAtomically(path, data);
+foundation::Status Image::writePNG(const std::string& path) const {
+    auto data = pngData();
+    if (!data) return foundation::failure(data.error());
+    return foundation::writeFileAtomically(path, *data);
 }
 
 Color Image::pixelAt(int x, int y) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Result.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 
@@ -30,14 +31,16 @@ public:
     // "hud/success.png"); prefers a "@2x" variant at scale 2. Nothing when
     // missing. Loaded pictures are cached by name.
     static std::shared_ptr<Image> named(const std::string& name);
-    // Where named() looks; the compiled-in resources folder by default.
+    // Where named() looks; none until set (the program finds its resources
+    // beside its executable, see foundation::Bundle).
     static void setResourceDirectory(const std::string& directory);
     static std::string resourceDirectory();
 
     // Decodes JPEG, PNG and the other formats gdk-pixbuf reads; a JPEG's EXIF
-    // orientation becomes the picture's orientation. Nothing when the bytes
-    // are no picture.
-    static std::shared_ptr<Image> fromData(const std::string& bytes, double scale = 1);
+    // orientation becomes the picture's orientation. The error says why the
+    // bytes are no picture.
+    static foundation::Result<std::shared_ptr<Image>> fromData(const std::string& bytes,
+                                                               double scale = 1);
     // Takes a reference on the surface (must be an image surface).
     static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale = 1,
                                               ImageOrientation orientation = ImageOrientation::Up);
@@ -55,10 +58,10 @@ public:
     // Draws the whole picture stretched into rect, orientation applied.
     void drawInRect(cairo_t* cr, Rect rect, double alpha = 1) const;
 
-    // Encodings of the upright picture. Empty on failure.
-    std::string jpegData(double quality) const;
-    std::string pngData() const;
-    bool writePNG(const std::string& path) const;
+    // Encodings of the upright picture.
+    foundation::Result<std::string> jpegData(double quality) const;
+    foundation::Result<std::string> pngData() const;
+    foundation::Status writePNG(const std::string& path) const;
 
     // Unpremultiplied colour of one stored pixel (tests).
     Color pixelAt(int x, int y) const;

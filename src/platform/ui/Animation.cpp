@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace ui {
 
@@ -72,6 +73,7 @@ Animator& Animator::shared() {
 
 void Animator::animate(double duration, double delay, int options, std::function<void()> animations,
                        std::function<void(bool finished)> completion) {
+    foundation::assertMainThread("Animator::animate");
     Animator& self = shared();
     duration = sanitized(duration, "duration");
     delay = sanitized(delay, "delay");

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Animation.h"
 
 namespace ui {
@@ -33,6 +34,7 @@ std::shared_ptr<View> View::create(Rect frame) {
 View::~View() = default;
 
 void View::setFrame(Rect frame) {
+    foundation::assertMainThread("View::setFrame");
     Rect old = frame_;
     frame_ = frame;
     if (Animator::shared().inAnimationBlock()) Animator::shared().recordFrame(*this, old, frame);
@@ -45,6 +47,7 @@ Point View::center() const {
 }
 
 void View::setAlpha(double alpha) {
+    foundation::assertMainThread("View::setAlpha");
     double old = alpha_;
     alpha_ = alpha;
     if (Animator::shared().inAnimationBlock()) Animator::shared().recordAlpha(*this, old, alpha);
@@ -52,27 +55,32 @@ void View::setAlpha(double alpha) {
 }
 
 void View::setHidden(bool hidden) {
+    foundation::assertMainThread("View::setHidden");
     hidden_ = hidden;
     setNeedsDisplay();
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
+    foundation::assertMainThread("View::setBackgroundColor");
     background_ = color;
     setNeedsDisplay();
 }
 
 void View::setTransform(AffineTransform transform) {
+    foundation::assertMainThread("View::setTransform");
     transform_ = transform;
     setNeedsDisplay();
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {
+    foundation::assertMainThread("View::addSubview");
     // Past the end: insertSubview clamps the index, after the view has left
     // its old place (which may be in this very view).
     insertSubview(view, std::numeric_limits<std::size_t>::max());
 }
 
 void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
+    foundation::assertMainThread("View::insertSubview");
     if (!view) {
         foundation::Log::write("View: ignoring a null subview");
         return;
@@ -97,6 +105,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    foundation::assertMainThread("View::bringSubviewToFront");
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(it, it + 1, subviews_.end());
@@ -104,6 +113,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
 }
 
 void View::removeFromSuperview() {
+    foundation::assertMainThread("View::removeFromSuperview");
     auto parent = superview();
     if (!parent) return;
     // The superview may hold the last reference to this view.
@@ -188,11 +198,13 @@ void View::draw(cairo_t* cr, Rect bounds) const {
 }
 
 void View::setNeedsLayout() {
+    foundation::assertMainThread("View::setNeedsLayout");
     needsLayout_ = true;
     setNeedsDisplay();
 }
 
 void View::layoutIfNeeded() {
+    foundation::assertMainThread("View::layoutIfNeeded");
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();

@@ -51,6 +51,9 @@ public:
     // the main thread (later on the real engine); it may be empty.
     void evaluateJavaScript(const std::string& script, engine::ScriptCallback done = {});
     const std::string& userAgent() const { return userAgent_; }
+    // The agent a web view has before any custom one: the engine's own, known
+    // at once, without making a view or loading anything. Never empty.
+    static std::string engineUserAgent() { return engine::engineUserAgent(); }
 
     engine::WebEngine& engine() const { return *engine_; }
     void setFrame(Rect frame) override;

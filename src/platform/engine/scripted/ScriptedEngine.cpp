@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/RunLoop.h"
+
 namespace engine {
 
 namespace {
@@ -29,7 +31,17 @@ std::vector<ScriptedEngine*> ScriptedEngine::live() {
 }
 
 void ScriptedEngine::install() {
-    setWebEngineFactory([] { return std::make_unique<ScriptedEngine>(); });
+    setWebEngineFactory([] { return std::make_unique<ScriptedEngine>(); },
+                        [] { return engineAgent(); });
+}
+
+bool& ScriptedEngine::answersLater() {
+    static bool later = false;
+    return later;
+}
+
+void ScriptedEngine::setAnswersScriptsLater(bool later) {
+    answersLater() = later;
 }
 
 void ScriptedEngine::setScriptResult(const std::string& script, std::optional<std::string> result) {
@@ -84,7 +96,16 @@ void ScriptedEngine::evaluateJavaScript(const std::string& script, ScriptCallbac
         result = it->second;
     else if (script == "navigator.userAgent")
         result = customUserAgent_.empty() ? engineAgent() : customUserAgent_;
-    if (done) done(result);
+    if (!done) return;
+    if (!answersLater()) {
+        done(result);
+        return;
+    }
+    // As a real engine does: the answer comes on a later turn of the loop,
+    // and never for an engine that is gone by then.
+    foundation::RunLoop::main().post([alive = std::weak_ptr<bool>(alive_), done, result] {
+        if (alive.lock()) done(result);
+    });
 }
 
 void ScriptedEngine::scrollTo(graphics::Point offset, bool animated) {

@@ -3,6 +3,7 @@
 // say what evaluations return and feed navigations, progress and load ends;
 // every call the web view makes is recorded.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/WebEngine.h"
@@ -26,6 +27,9 @@ public:
     void setScriptResult(const std::string& script, std::optional<std::string> result);
     // Default result for scripts that have no explicit answer.
     void setDefaultScriptResult(std::optional<std::string> result) { defaultResult_ = result; }
+    // Scripts are answered before evaluateJavaScript returns (the default),
+    // or on a later turn of the main run loop, as the real engine answers.
+    static void setAnswersScriptsLater(bool later);
     // What "navigator.userAgent" returns when no custom agent is set.
     static void setEngineUserAgent(const std::string& userAgent);
     static std::string engineUserAgent();
@@ -64,6 +68,8 @@ public:
     void snapshot(SnapshotCallback done) override;
 
 private:
+    static bool& answersLater();
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::map<std::string, std::optional<std::string>> results_;
     std::optional<std::string> defaultResult_;
     std::vector<std::string> loaded_, scripts_;

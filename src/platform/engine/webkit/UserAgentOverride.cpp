@@ -82,8 +82,26 @@ bool UserAgentOverride::apply(const std::string& agent) {
         webkit_settings_set_user_agent(settings_, nullptr);
         return true;
     }
-    auto carried = carrier::encode(WebKitProcessContext::engineUserAgent(), agent);
-    webkit_settings_set_user_agent(settings_, carried.c_str());
+    if (WebKitProcessContext::extensionAvailable()) {
+        auto carried = carrier::encode(WebKitProcessContext::engineUserAgent(), agent);
+        webkit_settings_set_user_agent(settings_, carried.c_str());
+    } else {
+        // Nothing would turn a carrier back into the agent: give the agent to
+        // the settings as it is. WebKit refuses some characters ("{", ":",
+        // ";"); then requests carry WebKit's own agent, never a carrier.
+        webkit_settings_set_user_agent(settings_, agent.c_str());
+        const char* taken = webkit_settings_get_user_agent(settings_);
+        if (!taken || agent != taken) {
+            webkit_settings_set_user_agent(settings_, nullptr);
+            static bool told = false;
+            if (!told)
+                foundation::Log::write(
+                    "WebKitEngine: without the web-process extension WebKit refuses the user "
+                    "agent \"" +
+                    agent + "\"; requests carry WebKit's own agent");
+            told = true;
+        }
+    }
     script_ = webkit_user_script_new(navigatorScript(agent).c_str(),
                                      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

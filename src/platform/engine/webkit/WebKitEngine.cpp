@@ -117,12 +117,17 @@ void WebKitEngine::setDataDirectory(const std::string& directory) {
     WebKitProcessContext::setDataDirectory(directory);
 }
 
+void WebKitEngine::setExtensionDirectory(const std::string& directory) {
+    WebKitProcessContext::setExtensionDirectory(directory);
+}
+
 std::string WebKitEngine::cookieFile() {
     return WebKitProcessContext::cookieFile();
 }
 
 void WebKitEngine::install() {
-    setWebEngineFactory([] { return std::make_unique<WebKitEngine>(); });
+    setWebEngineFactory([] { return std::make_unique<WebKitEngine>(); },
+                        [] { return WebKitProcessContext::engineUserAgent(); });
 }
 
 std::vector<WebKitEngine*> WebKitEngine::live() {

@@ -38,6 +38,9 @@ public:
     // Where cookies (cookies.txt, Mozilla format) and website data persist.
     // Call before the first engine is made.
     static void setDataDirectory(const std::string& directory);
+    // The folder of the web-process extension that carries custom user
+    // agents to the network. Call before the first engine is made.
+    static void setExtensionDirectory(const std::string& directory);
     // The cookie file HTTP code can read; empty without a data directory.
     static std::string cookieFile();
     // Makes ui::WebView use this engine from now on.

@@ -10,6 +10,8 @@ namespace {
 
 struct Shared {
     std::string dataDirectory;
+    std::string extensionDirectory;
+    bool extensionLoaded = false;
     WebKitWebContext* context = nullptr;
     WebKitNetworkSession* session = nullptr;
 };
@@ -41,17 +43,40 @@ WebKitWebContext* WebKitProcessContext::webContext() {
     auto& state = shared();
     if (!state.context) {
         state.context = webkit_web_context_new();
-        // The extension folder must be readable inside the web process's
-        // sandbox, and both calls must precede the first web process.
-        webkit_web_context_add_path_to_sandbox(state.context, QRLN_WEBEXT_DIR, TRUE);
-        webkit_web_context_set_web_process_extensions_directory(state.context, QRLN_WEBEXT_DIR);
-        if (!std::filesystem::exists(std::filesystem::path(QRLN_WEBEXT_DIR) / "libqrlnwebext.so"))
+        const std::string& folder = state.extensionDirectory;
+        std::error_code error;
+        state.extensionLoaded =
+            !folder.empty() &&
+            std::filesystem::is_regular_file(std::filesystem::path(folder) / kExtensionFile, error);
+        if (state.extensionLoaded) {
+            // The folder must be readable inside the web process's sandbox,
+            // and both calls must precede the first web process.
+            webkit_web_context_add_path_to_sandbox(state.context, folder.c_str(), TRUE);
+            webkit_web_context_set_web_process_extensions_directory(state.context, folder.c_str());
+        } else {
             foundation::Log::writef(
-                "WebKitEngine: no web-process extension in %s; custom user agents will not "
-                "reach the network",
-                QRLN_WEBEXT_DIR);
+                "WebKitEngine: no web-process extension (%s in \"%s\"); requests carry user "
+                "agents only as far as WebKit's settings accept them",
+                kExtensionFile, folder.c_str());
+        }
     }
     return state.context;
+}
+
+void WebKitProcessContext::setExtensionDirectory(const std::string& directory) {
+    auto& state = shared();
+    if (state.context) {
+        foundation::Log::writef(
+            "WebKitEngine: extension directory %s set after the first web view; kept %s",
+            directory.c_str(), state.extensionDirectory.c_str());
+        return;
+    }
+    state.extensionDirectory = directory;
+}
+
+bool WebKitProcessContext::extensionAvailable() {
+    webContext();
+    return shared().extensionLoaded;
 }
 
 WebKitNetworkSession* WebKitProcessContext::networkSession() {
@@ -78,8 +103,10 @@ WebKitNetworkSession* WebKitProcessContext::networkSession() {
 
 const std::string& WebKitProcessContext::engineUserAgent() {
     static const std::string agent = [] {
+        // Fresh settings know the agent; no web view or web process is needed.
         WebKitSettings* settings = webkit_settings_new();
-        std::string value = webkit_settings_get_user_agent(settings);
+        const char* own = webkit_settings_get_user_agent(settings);
+        std::string value = own ? own : "";
         g_object_unref(settings);
         return value;
     }();

@@ -18,6 +18,14 @@ public:
     // are written to it.
     static std::string cookieFile();
 
+    // The folder of our web-process extension (it puts custom user agents on
+    // the wire). Takes effect only before the first web view is made.
+    static void setExtensionDirectory(const std::string& directory);
+    // True when the extension is there to load; without it requests carry
+    // what WebKit's settings accept (see UserAgentOverride).
+    static bool extensionAvailable();
+    static constexpr const char* kExtensionFile = "libqrlnwebext.so";
+
     // Made on first use, for the life of the process.
     static WebKitWebContext* webContext();
     static WebKitNetworkSession* networkSession();

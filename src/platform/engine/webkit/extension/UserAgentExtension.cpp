@@ -3,7 +3,7 @@
 // User-Agent header of each request the page sends.
 #include <webkit/webkit-web-process-extension.h>
 
-#include "UserAgentCarrier.h"
+#include "platform/engine/webkit/extension/UserAgentCarrier.h"
 
 namespace {
 

@@ -1,0 +1,35 @@
+#pragma once
+// A process and everything it started, read from /proc: WebKit runs its page
+// and network work in child processes (some behind bwrap), so the cost of a
+// WebKit program is the cost of its whole tree.
+#include <sys/types.h>
+
+#include <optional>
+#include <vector>
+
+namespace launch {
+
+// Every process, zombies too, whose chain of parents leads to root, root
+// excluded.
+std::vector<pid_t> descendantsOf(pid_t root);
+
+// Every process of a process group, zombies too.
+std::vector<pid_t> membersOfGroup(pid_t group);
+
+// True while pid names a process that is not a zombie.
+bool isRunning(pid_t pid);
+
+// Proportional set size of one process in KiB, from /proc/PID/smaps_rollup;
+// nothing when the process is gone or unreadable.
+std::optional<long> pssKiB(pid_t pid);
+
+struct TreeMemory {
+    long pssKiB = 0;
+    int processes = 0;   // counted in pssKiB
+    int unreadable = 0;  // left out: gone while being read, or no access
+};
+
+// PSS summed over root and all its descendants.
+TreeMemory treeMemory(pid_t root);
+
+}  // namespace launch

@@ -1,0 +1,22 @@
+# Fails when a file under src/platform includes one of the application's
+# headers (app/, web/, share/, screens/, support/, shell/) or any other quoted
+# header that is not the platform's own.
+file(GLOB_RECURSE files "${SOURCE_DIR}/platform/*.h" "${SOURCE_DIR}/platform/*.cpp"
+     "${SOURCE_DIR}/platform/*.c")
+set(offences "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    if(NOT header MATCHES "^platform/")
+      file(RELATIVE_PATH where "${SOURCE_DIR}" "${file}")
+      string(APPEND offences "  ${where}: #include \"${header}\"\n")
+    endif()
+  endforeach()
+endforeach()
+if(files STREQUAL "")
+  message(FATAL_ERROR "no platform sources under ${SOURCE_DIR}/platform")
+endif()
+if(offences)
+  message(FATAL_ERROR "src/platform must include only its own headers:\n${offences}")
+endif()
