@@ -12,7 +12,9 @@ PACKAGES := cmake make g++ pkg-config git \
 	libpango1.0-dev fonts-wqy-microhei libcpp-httplib-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 
-.PHONY: all deps build asan tsan test unit-test asan-test e2e-test demo bench clean format
+PREFIX ?= /usr/local
+
+.PHONY: all deps build install asan tsan test unit-test asan-test e2e-test demo bench clean format
 
 all: build
 
@@ -60,6 +62,16 @@ demo: build
 
 bench: build
 	$(BUILD)/bench/qrln_bench
+
+# Launch time and memory of the application against a bare WebKitGTK window.
+.PHONY: bench-launch
+bench-launch: build
+	xvfb-run -a $(BUILD)/bench/launch_bench
+
+# Installs under $(PREFIX) (binary, web-process extension, resources, demo
+# site, .desktop file); DESTDIR stages the tree elsewhere, as packagers do.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
 	find src tests bench demo -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -3,6 +3,11 @@
 // holds the content web view, the load-progress bar, the pull-to-refresh
 // header over the page, the advertisements, and a navigation bar whose
 // buttons depend on the layout number nTitleType.
+//
+// One class, one file per concern: WebViewController.cpp (construction, life
+// cycle, view tree), ...NavigationBar.cpp (bar look, buttons, actions),
+// ...Loading.cpp (progress, after-load scripts), ...Commands.cpp (the page
+// command channel), ...Ads.cpp (advertising placements).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,6 +115,8 @@ protected:
     WebViewController();
 
 private:
+    // The bar buttons of the layout nTitleType, at each appearance.
+    void installBarButtons();
     std::shared_ptr<ui::Button> makeBarButton(const std::string& picture, double width,
                                               double height, void (WebViewController::*action)());
     std::shared_ptr<ui::ScrollView> currentScrollView_;

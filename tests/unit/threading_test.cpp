@@ -218,10 +218,10 @@ TEST_F(RunLoopThreadsTest, SyncOnMainReturnsWithALogLineWhenTheLoopDropsItsTask)
     GlobalQueue::defaultPriority().waitIdle();
 
     EXPECT_FALSE(state->ran);
-    bool logged = false;
+    int logged = 0;
     for (const auto& line : Log::lines())
-        if (line.find("syncOnMain") != std::string::npos) logged = true;
-    EXPECT_TRUE(logged);
+        if (line.find("syncOnMain") != std::string::npos) ++logged;
+    EXPECT_EQ(logged, 1);  // one dropped task, one line
 }
 
 TEST_F(RunLoopThreadsTest, TimersCancelledThroughPostsFromOtherThreadsNeverFire) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/WeakSelf.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 
@@ -119,8 +120,7 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
         return;
     }
     auto from = topViewController();
-    controller->setNavigationController(
-        std::static_pointer_cast<NavigationController>(shared_from_this()));
+    controller->setNavigationController(foundation::sharedSelf(this));
     stack_.push_back(controller);
     transition(from, controller, true, animated);
 }
@@ -136,7 +136,7 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
 void NavigationController::transition(const std::shared_ptr<ViewController>& from,
                                       const std::shared_ptr<ViewController>& to, bool push,
                                       bool animated) {
-    auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+    auto self = foundation::sharedSelf(this);
     if (!isViewLoaded()) {
         // Nothing shows yet: the top screen's view joins when ours loads.
         updateBar();
@@ -218,11 +218,10 @@ void NavigationController::layoutTop() {
 void NavigationController::updateBar() {
     auto bar = navigationBar();
     auto top = topViewController();
-    std::weak_ptr<NavigationController> weak =
-        std::static_pointer_cast<NavigationController>(shared_from_this());
-    bar->showItem(top ? &top->navigationItem() : nullptr, stack_.size() > 1, [weak] {
-        if (auto navigation = weak.lock()) navigation->popViewController(true);
-    });
+    bar->showItem(top ? &top->navigationItem() : nullptr, stack_.size() > 1,
+                  foundation::weakCall(this, [](NavigationController& navigation) {
+                      navigation.popViewController(true);
+                  }));
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WeakSelf.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -153,24 +154,18 @@ void ProgressHUD::hide(bool animated) {
         done(transition);
         return;
     }
-    std::weak_ptr<View> weak = weak_from_this();
     Animator::animate(
         kAnimationDuration, [this] { setAlpha(0); },
-        [weak, transition](bool) {
-            if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock()))
-                self->done(transition);
-        });
+        foundation::weakCall(this, [transition](ProgressHUD& hud, bool) { hud.done(transition); }));
 }
 
 void ProgressHUD::hide(bool animated, double afterDelay) {
     foundation::RunLoop::main().cancel(hideTimer_);
-    std::weak_ptr<View> weak = weak_from_this();
-    hideTimer_ = foundation::RunLoop::main().schedule(afterDelay, [weak, animated] {
-        if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) {
-            self->hideTimer_ = 0;
-            self->hide(animated);
-        }
-    });
+    hideTimer_ = foundation::RunLoop::main().schedule(
+        afterDelay, foundation::weakCall(this, [animated](ProgressHUD& hud) {
+            hud.hideTimer_ = 0;
+            hud.hide(animated);
+        }));
 }
 
 void ProgressHUD::done(std::uint64_t transition) {

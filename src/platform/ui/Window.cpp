@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/WeakSelf.h"
 #include "platform/ui/Application.h"
 
 namespace ui {
@@ -41,7 +42,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 }
 
 void Window::makeKeyAndVisible() {
-    Application::shared().addWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    Application::shared().addWindow(foundation::sharedSelf(this));
     if (visible_) return;  // made key again; its screen is already showing
     visible_ = true;
     if (root_) {

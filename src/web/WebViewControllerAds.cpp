@@ -1,0 +1,16 @@
+// A web container's advertising placements.
+#include "support/StubTrace.h"
+#include "web/WebViewController.h"
+
+namespace app {
+
+std::shared_ptr<void> WebViewController::createAndLoadInterstitial() {
+    traceNotYetBuilt("createAndLoadInterstitial");
+    return nullptr;
+}
+
+void WebViewController::showBannerAd() {
+    traceNotYetBuilt("showBannerAd");
+}
+
+}  // namespace app
