@@ -24,3 +24,14 @@ if grep -E 'no web-process extension|no resources folder|named pictures are miss
 fi
 grep -q '^currentURL: http://127.0.0.1:' "$log" || { echo "no page loaded"; cat "$log"; exit 1; }
 echo "installed copy OK"
+
+# Without its extension the copy still runs, says so once, and its requests
+# carry no carrier agent (WebKit's own agent instead).
+rm -r "$installed/lib/qrln/webext"
+log="$stage/run-without-extension.log"
+"$installed/bin/qrln" demo --quit-after 6 --data-dir "$stage/data" --log "$log" \
+    >"$stage/out2.txt" 2>&1 || { cat "$stage/out2.txt"; exit 1; }
+[ "$(grep -c 'no web-process extension' "$log")" = 1 ] || { echo "expected one line about the extension"; cat "$log"; exit 1; }
+if grep -q 'CRITICAL' "$stage/out2.txt"; then cat "$stage/out2.txt"; exit 1; fi
+grep -q '^currentURL: http://127.0.0.1:' "$log" || { echo "no page loaded without the extension"; cat "$log"; exit 1; }
+echo "installed copy without its extension OK"

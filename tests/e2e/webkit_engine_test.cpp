@@ -18,6 +18,7 @@
 #include "E2eSupport.h"
 #include "RecordingServer.h"
 #include "app/AppConfig.h"
+#include "platform/engine/webkit/UserAgentOverride.h"
 #include "platform/engine/webkit/WebKitEngine.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -480,6 +481,44 @@ TEST_F(WebKitEngineTest, FreshViewReportsTheEnginesOwnAgent) {
     EXPECT_EQ(evaluateIn(engine, "navigator.userAgent"), enginesOwnAgent());
     EXPECT_TRUE(client.asked.empty());
     EXPECT_EQ(client.started, 0);
+}
+
+// The engine's own agent is known without a view or a web process.
+TEST_F(WebKitEngineTest, OwnAgentNeedsNoView) {
+    auto before = WebKitEngine::live().size();
+    WebKitEngine::install();
+    EXPECT_EQ(engine::engineUserAgent(), enginesOwnAgent());
+    EXPECT_EQ(WebKitEngine::live().size(), before);
+}
+
+// Without the extension, an agent goes to WebKit's settings only in the form
+// they take; anything else would be refused with a critical warning.
+TEST(UserAgentFormTest, ProductListsAreWhatTheSettingsTake) {
+    struct Case {
+        const char* agent;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Mozilla/5.0", true},
+        {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)", true},
+        {"A/1 (nested (comment)) B", true},
+        {"Engine/1.0{clientTag:qrln-iphone};{token:X};{app_version:1.0}", false},
+        {"A/1 B:2", false},
+        {"(comment first)", false},
+        {"A/1 (unclosed", false},
+        {"A/", false},
+        {"", false},
+        {"A/1\r\nX: y", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.agent);
+        EXPECT_EQ(engine::UserAgentOverride::isProductList(c.agent), c.taken);
+        if (!c.taken) continue;  // WebKit would log a critical warning
+        WebKitSettings* settings = webkit_settings_new();
+        webkit_settings_set_user_agent(settings, c.agent);
+        EXPECT_STREQ(webkit_settings_get_user_agent(settings), c.agent);
+        g_object_unref(settings);
+    }
 }
 
 TEST_F(WebKitEngineTest, FreshViewReportsItsCustomAgent) {

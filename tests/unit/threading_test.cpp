@@ -72,14 +72,15 @@ struct PostRecord {
     int ran = 0, outOfOrder = 0, offLoop = 0;
     std::thread::id loopThread = std::this_thread::get_id();
 
-    RunLoop::Task task(int poster, int index, int tasksPerPoster) {
-        return [this, poster, index, tasksPerPoster] {
+    static RunLoop::Task task(std::shared_ptr<PostRecord> record, int poster, int index,
+                              int tasksPerPoster) {
+        return [record, poster, index, tasksPerPoster] {
             auto p = static_cast<std::size_t>(poster);
-            if (index < next[p]) ++outOfOrder;
-            next[p] = index + 1;
-            if (std::this_thread::get_id() != loopThread) ++offLoop;
-            ++runs[static_cast<std::size_t>(poster * tasksPerPoster + index)];
-            ++ran;
+            if (index < record->next[p]) ++record->outOfOrder;
+            record->next[p] = index + 1;
+            if (std::this_thread::get_id() != record->loopThread) ++record->offLoop;
+            ++record->runs[static_cast<std::size_t>(poster * tasksPerPoster + index)];
+            ++record->ran;
         };
     }
 };
@@ -106,7 +107,7 @@ TEST_P(ThreadingTest, TasksPostedFromManyThreadsWhileTheLoopRunsRunOnceEachInPos
     std::vector<std::thread> posters;
     for (int p = 0; p < kPosters; ++p)
         posters.emplace_back([&loop, record, p] {
-            for (int i = 0; i < kTasks; ++i) loop.post(record->task(p, i, kTasks));
+            for (int i = 0; i < kTasks; ++i) loop.post(PostRecord::task(record, p, i, kTasks));
         });
     bool finished = drive([&] { return record->ran == kPosters * kTasks; });
     for (auto& poster : posters) poster.join();
@@ -165,7 +166,7 @@ TEST_F(RunLoopThreadsTest, ClockSwitchesWhileThreadsPostRunEachTaskAtMostOnceAnd
     for (int p = 0; p < kPosters; ++p)
         posters.emplace_back([&, record, p] {
             for (int i = 0; i < kTasks; ++i) {
-                loop.post(record->task(p, i, kTasks));
+                loop.post(PostRecord::task(record, p, i, kTasks));
                 // Read while the main thread switches clocks.
                 if (loop.isLoopThread()) ++sawLoopThread;
                 (void)loop.isManualClock();

@@ -34,7 +34,50 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+bool isTokenCharacter(unsigned char c) {
+    static const std::string separators = "()<>@,;:\\\"/[]?={} \t";
+    return c > 0x20 && c < 0x7f && separators.find(static_cast<char>(c)) == std::string::npos;
+}
+
 }  // namespace
+
+bool UserAgentOverride::isProductList(const std::string& agent) {
+    // product *( RWS ( product / comment ) ), product = token ["/" token],
+    // comment = "(" *( ctext / comment ) ")": what WebKit's settings accept.
+    std::size_t i = 0, n = agent.size();
+    auto token = [&] {
+        std::size_t start = i;
+        while (i < n && isTokenCharacter(static_cast<unsigned char>(agent[i]))) ++i;
+        return i > start;
+    };
+    bool first = true;
+    while (i < n) {
+        if (!first) {
+            if (agent[i] != ' ' && agent[i] != '\t') return false;
+            while (i < n && (agent[i] == ' ' || agent[i] == '\t')) ++i;
+            if (i == n) return true;
+        }
+        if (agent[i] == '(' && !first) {
+            int depth = 0;
+            for (; i < n; ++i) {
+                unsigned char c = static_cast<unsigned char>(agent[i]);
+                if (c == '(') ++depth;
+                if (c == ')' && --depth == 0) break;
+                if (c < 0x20 || c == 0x7f) return false;
+            }
+            if (i == n) return false;
+            ++i;
+        } else {
+            if (!token()) return false;
+            if (i < n && agent[i] == '/') {
+                ++i;
+                if (!token()) return false;
+            }
+        }
+        first = false;
+    }
+    return !first;
+}
 
 UserAgentOverride::UserAgentOverride(WebKitSettings* settings, WebKitUserContentManager* content)
     : settings_(WEBKIT_SETTINGS(g_object_ref(settings))),
@@ -87,20 +130,9 @@ bool UserAgentOverride::apply(const std::string& agent) {
         webkit_settings_set_user_agent(settings_, carried.c_str());
     } else {
         // Nothing would turn a carrier back into the agent: give the agent to
-        // the settings as it is. WebKit refuses some characters ("{", ":",
-        // ";"); then requests carry WebKit's own agent, never a carrier.
-        webkit_settings_set_user_agent(settings_, agent.c_str());
-        const char* taken = webkit_settings_get_user_agent(settings_);
-        if (!taken || agent != taken) {
-            webkit_settings_set_user_agent(settings_, nullptr);
-            static bool told = false;
-            if (!told)
-                foundation::Log::write(
-                    "WebKitEngine: without the web-process extension WebKit refuses the user "
-                    "agent \"" +
-                    agent + "\"; requests carry WebKit's own agent");
-            told = true;
-        }
+        // the settings where WebKit takes it, else WebKit's own agent (the
+        // context said so once), never a carrier.
+        webkit_settings_set_user_agent(settings_, isProductList(agent) ? agent.c_str() : nullptr);
     }
     script_ = webkit_user_script_new(navigatorScript(agent).c_str(),
                                      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,

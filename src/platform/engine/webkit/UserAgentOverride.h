@@ -24,6 +24,10 @@ public:
     bool apply(const std::string& agent);
     const std::string& agent() const { return agent_; }
 
+    // True when `agent` is a list of products and comments, the only form
+    // WebKit's settings take ("{", ":" and ";" are refused, for instance).
+    static bool isProductList(const std::string& agent);
+
     // The script that makes navigator.userAgent give `agent`.
     static std::string navigatorScript(const std::string& agent);
 

@@ -54,10 +54,11 @@ WebKitWebContext* WebKitProcessContext::webContext() {
             webkit_web_context_add_path_to_sandbox(state.context, folder.c_str(), TRUE);
             webkit_web_context_set_web_process_extensions_directory(state.context, folder.c_str());
         } else {
+            std::string where = folder.empty() ? "" : " in " + folder;
             foundation::Log::writef(
-                "WebKitEngine: no web-process extension (%s in \"%s\"); requests carry user "
-                "agents only as far as WebKit's settings accept them",
-                kExtensionFile, folder.c_str());
+                "WebKitEngine: no web-process extension (%s not found%s); requests carry "
+                "WebKit's own user agent wherever WebKit refuses the one asked for",
+                kExtensionFile, where.c_str());
         }
     }
     return state.context;
