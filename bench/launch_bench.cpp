@@ -182,10 +182,16 @@ bool launchAndReport(const Program& program, const Options& options, const std::
     }
     std::fprintf(stderr, "%s %s: loaded in %.3f s", program.name.c_str(), label.c_str(),
                  *result.seconds);
-    if (result.memory)
-        std::fprintf(stderr, ", %.1f MiB PSS in %d processes%s", result.memory->pssKiB / 1024.0,
-                     result.memory->processes,
-                     result.memory->unreadable ? " (some unreadable)" : "");
+    if (result.memory) {
+        const auto& memory = *result.memory;
+        std::fprintf(stderr, ", %.1f MiB PSS (%.1f MiB private) in %zu processes",
+                     memory.pssKiB / 1024.0, memory.privateKiB / 1024.0, memory.processes.size());
+        if (memory.unreadable) std::fprintf(stderr, ", %d unreadable", memory.unreadable);
+        for (const auto& process : memory.processes)
+            std::fprintf(stderr, "\n    %-16s %7.1f MiB PSS %7.1f MiB private",
+                         process.name.c_str(), process.pssKiB / 1024.0,
+                         process.privateKiB / 1024.0);
+    }
     std::fputc('\n', stderr);
     return true;
 }
@@ -342,6 +348,15 @@ int main(int argc, char** argv) {
             "memory (PSS of the process tree, %g s after load): app %.1f MiB, bare %.1f MiB, "
             "difference %.1f MiB\n",
             options.settleSeconds, appMiB, bareMiB, appMiB - bareMiB);
+        // PSS splits a shared library's pages among every process on the
+        // machine that maps it, so other WebKit programs running meanwhile
+        // lower it; pages private to the tree do not move with them.
+        double appPrivate = appMemory->privateKiB / 1024.0;
+        double barePrivate = bareMemory->privateKiB / 1024.0;
+        std::printf(
+            "memory (private to the process tree, same moment): app %.1f MiB, bare %.1f "
+            "MiB, difference %.1f MiB\n",
+            appPrivate, barePrivate, appPrivate - barePrivate);
     } else {
         std::printf("memory: not measured, a launch failed\n");
     }

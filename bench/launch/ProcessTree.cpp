@@ -90,17 +90,29 @@ bool isRunning(pid_t pid) {
     return fields && fields->state != 'Z' && fields->state != 'X';
 }
 
-std::optional<long> pssKiB(pid_t pid) {
+std::optional<ProcessMemory> processMemory(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    ProcessMemory memory;
+    memory.pid = pid;
+    bool sawPss = false;
     std::string line;
     while (file && std::getline(file, line)) {
-        if (!line.starts_with("Pss:")) continue;
-        std::istringstream fields(line.substr(4));
+        std::istringstream fields(line);
+        std::string key;
         long kib = 0;
-        if (fields >> kib) return kib;
-        return std::nullopt;
+        if (!(fields >> key >> kib)) continue;
+        if (key == "Pss:") {
+            memory.pssKiB = kib;
+            sawPss = true;
+        } else if (key == "Private_Clean:" || key == "Private_Dirty:") {
+            memory.privateKiB += kib;
+        }
     }
-    return std::nullopt;
+    // A zombie or a kernel thread has an empty rollup.
+    if (!sawPss) return std::nullopt;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::getline(comm, memory.name);
+    return memory;
 }
 
 TreeMemory treeMemory(pid_t root) {
@@ -108,9 +120,10 @@ TreeMemory treeMemory(pid_t root) {
     auto tree = descendantsOf(root);
     tree.insert(tree.begin(), root);
     for (pid_t pid : tree) {
-        if (auto kib = pssKiB(pid)) {
-            total.pssKiB += *kib;
-            ++total.processes;
+        if (auto memory = processMemory(pid)) {
+            total.pssKiB += memory->pssKiB;
+            total.privateKiB += memory->privateKiB;
+            total.processes.push_back(std::move(*memory));
         } else {
             ++total.unreadable;
         }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace launch {
@@ -19,17 +20,25 @@ std::vector<pid_t> membersOfGroup(pid_t group);
 // True while pid names a process that is not a zombie.
 bool isRunning(pid_t pid);
 
-// Proportional set size of one process in KiB, from /proc/PID/smaps_rollup;
-// nothing when the process is gone or unreadable.
-std::optional<long> pssKiB(pid_t pid);
+struct ProcessMemory {
+    pid_t pid = 0;
+    std::string name;     // the command name, as /proc/PID/comm gives it
+    long pssKiB = 0;      // proportional set size: shared pages split among their users
+    long privateKiB = 0;  // pages no other process maps
+};
+
+// One process's memory from /proc/PID/smaps_rollup; nothing when the process
+// is gone or unreadable.
+std::optional<ProcessMemory> processMemory(pid_t pid);
 
 struct TreeMemory {
     long pssKiB = 0;
-    int processes = 0;   // counted in pssKiB
-    int unreadable = 0;  // left out: gone while being read, or no access
+    long privateKiB = 0;
+    std::vector<ProcessMemory> processes;  // those counted
+    int unreadable = 0;                    // left out: gone while being read, or no access
 };
 
-// PSS summed over root and all its descendants.
+// Summed over root and all its descendants.
 TreeMemory treeMemory(pid_t root);
 
 }  // namespace launch

@@ -16,6 +16,7 @@
 #include "platform/ui/WebView.h"
 #include "support/QVZUser.h"
 #include "support/StubTrace.h"
+#include "support/WebAddress.h"
 
 namespace app {
 
@@ -92,10 +93,18 @@ void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application&,
     if (!payload.is_object()) return;
     auto url = payload.find("url");
     if (url == payload.end() || !url->is_string() || url->get<std::string>().empty()) return;
+    const std::string& address = url->get_ref<const std::string&>();
+    // A pushed address is loaded in a web container with the device token in
+    // its agent: only web pages are opened.
+    if (!isWebAddress(address)) {
+        foundation::Log::write("push: not opening \"" + foundation::Log::excerpt(address) +
+                               "\": only http and https pages are opened");
+        return;
+    }
     auto title = payload.find("title");
     std::string titleText =
         (title != payload.end() && title->is_string()) ? title->get<std::string>() : "";
-    if (mwebVc) mwebVc->openpageForNotify(url->get<std::string>(), titleText);
+    if (mwebVc) mwebVc->openpageForNotify(address, titleText);
 }
 
 bool AppDelegate::routeIncomingURL(const foundation::URL& url) {

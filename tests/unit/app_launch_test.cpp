@@ -208,6 +208,53 @@ TEST_F(PushTest, PayloadsWithoutAUsableUrlOpenNothing) {
     }
 }
 
+// A pushed page is loaded with the device token in its agent: only web
+// pages open; script and local-file addresses are logged and dropped.
+TEST_F(PushTest, OnlyWebAddressesOpen) {
+    launch();
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:9/a", true},
+        {"HTTPS://example.com/b", true},
+        {"javascript:alert(document.cookie)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"file:///etc/passwd", false},
+        {"qrlncall://app_util_copy?x", false},
+        {"http:/no-host", false},
+        {"/relative/path", false},
+        {"about:blank", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        foundation::Log::clear();
+        auto before = navigation()->viewControllers().size();
+        ui::Application::shared().receiveRemoteNotification({{"url", c.url}, {"title", "T"}});
+        auto stack = navigation()->viewControllers();
+        ASSERT_EQ(stack.size(), before + (c.opens ? 1 : 0));
+        if (c.opens) {
+            EXPECT_EQ(std::dynamic_pointer_cast<app::WebViewController>(stack.back())->url, c.url);
+        } else {
+            EXPECT_EQ(logCount("push: not opening \"" + std::string(c.url) +
+                               "\": only http and https pages are opened"),
+                      1);
+        }
+    }
+}
+
+TEST_F(PushTest, ARefusedHugeAddressIsLoggedCut) {
+    launch();
+    foundation::Log::clear();
+    const std::string huge = "javascript:" + std::string(1 << 20, 'x');
+    ui::Application::shared().receiveRemoteNotification({{"url", huge}});
+    auto lines = foundation::Log::lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines[0].size(), 500u);
+    EXPECT_NE(lines[0].find("(1048587 bytes)"), std::string::npos) << lines[0];
+}
+
 TEST_F(PushTest, PageOpensOnTopWithoutAnimationAndLayoutTwo) {
     launch();
     // A page window is already showing.

@@ -65,4 +65,12 @@ void Log::clear() {
     s.lines.clear();
 }
 
+std::string Log::excerpt(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t cut = limit;
+    // Back up over UTF-8 continuation bytes, so no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
 }  // namespace foundation

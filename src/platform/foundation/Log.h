@@ -19,6 +19,11 @@ public:
     static void setEchoToStderr(bool echo);
     static std::vector<std::string> lines();
     static void clear();
+
+    // Text from outside, fit for a log line: at most `limit` bytes (cut on a
+    // UTF-8 character boundary), followed by its full length when cut, so a
+    // hostile request cannot fill the log.
+    static std::string excerpt(const std::string& text, std::size_t limit = 300);
 };
 
 }  // namespace foundation
