@@ -5,12 +5,16 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := control_request push_payload
 
 PACKAGES := cmake make g++ pkg-config git \
 	libwebkitgtk-6.0-dev libgtk-4-dev libcurl4-openssl-dev nlohmann-json3-dev \
 	libpugixml-dev libssl-dev uuid-dev libcairo2-dev libgdk-pixbuf-2.0-dev \
 	libpango1.0-dev fonts-wqy-microhei libcpp-httplib-dev \
-	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
+	clang libclang-rt-dev
 
 PREFIX ?= /usr/local
 
@@ -68,13 +72,31 @@ bench: build
 bench-launch: build
 	xvfb-run -a $(BUILD)/bench/launch_bench
 
+# libFuzzer (Debian's clang) on the control socket's request reader and the
+# push payload's checks, each for FUZZ_SECONDS, in a build of its own with
+# only the fuzz targets. New inputs go to $(FUZZ_BUILD)/corpus/TARGET, crashes
+# to $(FUZZ_BUILD)/TARGET-crash-*; worth keeping ones belong in fuzz/corpus,
+# which `make test` replays.
+.PHONY: fuzz
+fuzz: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DQRLN_FUZZ=ON -DQRLN_WERROR=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+		echo "fuzzing $$t for $(FUZZ_SECONDS) s" && \
+		$(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_BUILD)/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+			|| exit 1; \
+	done
+
 # Installs under $(PREFIX) (binary, web-process extension, resources, demo
 # site, .desktop file); DESTDIR stages the tree elsewhere, as packagers do.
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
-	find src tests bench demo -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench demo fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

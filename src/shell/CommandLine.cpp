@@ -26,6 +26,7 @@ std::string usage() {
            "  qrln demo [options]                  run it on the embedded demo site\n"
            "  qrln push JSON [--data-dir DIR]      hand a push payload to the running app\n"
            "  qrln open-url URL [--data-dir DIR]   hand an incoming URL to the running app\n"
+           "                                       (JSON or URL \"-\": read from standard input)\n"
            "options:\n"
            "  --site URL            the site's root URL (default: the compiled-in one)\n"
            "  --data-dir DIR        user defaults, keychain and web data\n"
@@ -95,6 +96,28 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     if (options.command == Command::Demo && !options.site.empty())
         return {std::nullopt, "demo: --site is the demo site's own address; leave it out"};
     return {options, ""};
+}
+
+foundation::Result<std::string> remoteArgument(const Options& options, std::istream& input,
+                                               std::size_t limit) {
+    if (options.argument != "-") return options.argument;
+    std::string text;
+    char buffer[64 * 1024];
+    bool ended = false;
+    while (!ended && text.size() <= limit) {
+        input.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<std::size_t>(input.gcount()));
+        ended = !input;
+    }
+    if (!ended) ended = input.peek() == std::istream::traits_type::eof();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '\t'))
+        text.pop_back();
+    if (!ended || text.size() > limit)
+        return foundation::failure("standard input holds more than " + std::to_string(limit) +
+                                   " bytes");
+    if (text.empty()) return foundation::failure("nothing on standard input");
+    return text;
 }
 
 }  // namespace shell

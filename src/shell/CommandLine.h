@@ -5,9 +5,14 @@
 //   qrln demo [options]         run it on the embedded demo site
 //   qrln push JSON [--data-dir DIR]      hand a push payload to the running app
 //   qrln open-url URL [--data-dir DIR]   hand it an incoming URL
+// A JSON or URL of "-" is read from standard input, for payloads longer than
+// one command-line argument may be.
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/Result.h"
 
 namespace shell {
 
@@ -21,7 +26,7 @@ struct Options {
     std::optional<double> quitAfterSeconds;
     std::string screenshotFile;
     std::string dumpViewsFile;
-    std::string argument;  // the JSON of push, the URL of open-url
+    std::string argument;  // the JSON of push, the URL of open-url; "-": standard input
 };
 
 struct ParseResult {
@@ -31,5 +36,11 @@ struct ParseResult {
 
 ParseResult parseCommandLine(const std::vector<std::string>& arguments);
 std::string usage();
+
+// The JSON or URL to send: the argument itself, or for "-" what `input`
+// holds up to its end, without the line breaks and blanks that end it. Input
+// longer than `limit` bytes is refused unread past the limit.
+foundation::Result<std::string> remoteArgument(const Options& options, std::istream& input,
+                                               std::size_t limit);
 
 }  // namespace shell

@@ -2,12 +2,16 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
+
+#include "shell/ControlProtocol.h"
 
 namespace shell {
 
@@ -31,10 +35,15 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-}  // namespace
+using Clock = std::chrono::steady_clock;
 
-ControlReply sendControlLine(const std::string& socketPath, const std::string& line,
-                             double timeoutSeconds) {
+// Between two offers to an application that was busy.
+constexpr auto kBusyPause = std::chrono::milliseconds(100);
+
+// One connection: sends the line, returns the answer line, or nothing with
+// the reason in `reply`.
+ControlReply sendOnce(const std::string& socketPath, const std::string& message,
+                      Clock::time_point deadline, std::string& answer) {
     ControlReply reply;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -49,37 +58,41 @@ ControlReply sendControlLine(const std::string& socketPath, const std::string& l
         reply.text = std::string("cannot make a socket: ") + std::strerror(errno);
         return reply;
     }
+    // Bounds the wait for a place in the application's queue and for room
+    // to send: an application that stopped taking clients cannot hold us.
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    if (left.count() <= 0) left = std::chrono::microseconds(1);
+    timeval limit{static_cast<time_t>(left.count() / 1000000),
+                  static_cast<suseconds_t>(left.count() % 1000000)};
+    ::setsockopt(sock.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (::connect(sock.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        reply.text = errno == ENOENT || errno == ECONNREFUSED
-                         ? "no running application listens on " + socketPath
-                         : "cannot reach " + socketPath + ": " + std::strerror(errno);
+        if (errno == ENOENT || errno == ECONNREFUSED)
+            reply.text = "no running application listens on " + socketPath;
+        else if (errno == EAGAIN || errno == EINPROGRESS)
+            reply.text = "the application did not take the connection in time";
+        else
+            reply.text = "cannot reach " + socketPath + ": " + std::strerror(errno);
         return reply;
     }
-    // One line: a payload's own line breaks are JSON white space at most.
-    std::string message = line;
-    for (char& c : message)
-        if (c == '\n' || c == '\r') c = ' ';
-    message += '\n';
-    if (!writeAll(sock.fd, message)) {
-        reply.text = std::string("cannot send: ") + std::strerror(errno);
-        return reply;
-    }
-    ::shutdown(sock.fd, SHUT_WR);
+    // An application that refuses the request (busy, too long) may answer
+    // and close before all of it is sent: its answer is read all the same.
+    std::string sendError;
+    if (writeAll(sock.fd, message))
+        ::shutdown(sock.fd, SHUT_WR);
+    else
+        sendError = std::string("cannot send: ") + std::strerror(errno);
 
-    std::string answer;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    answer.clear();
     char buffer[4096];
     while (answer.find('\n') == std::string::npos) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
-        if (left <= 0) {
-            reply.text = "no answer from the application in time";
+        auto waitLeft =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (waitLeft <= 0) {
+            reply.text = !sendError.empty() ? sendError : "no answer from the application in time";
             return reply;
         }
         pollfd waiting{sock.fd, POLLIN, 0};
-        int ready = ::poll(&waiting, 1, static_cast<int>(left));
+        int ready = ::poll(&waiting, 1, static_cast<int>(waitLeft));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) continue;
         ssize_t n = ::recv(sock.fd, buffer, sizeof buffer, 0);
@@ -89,10 +102,41 @@ ControlReply sendControlLine(const std::string& socketPath, const std::string& l
     }
     if (auto end = answer.find('\n'); end != std::string::npos) answer.resize(end);
     if (answer.empty()) {
-        reply.text = "the application closed the connection without an answer";
+        reply.text = !sendError.empty() ? sendError
+                                        : "the application closed the connection without an answer";
         return reply;
     }
     reply.delivered = true;
+    return reply;
+}
+
+}  // namespace
+
+ControlReply sendControlLine(const std::string& socketPath, const std::string& line,
+                             double timeoutSeconds) {
+    if (line.size() > kMaxRequestBytes) {
+        ControlReply refused;
+        refused.text = "the request is " + std::to_string(line.size()) +
+                       " bytes long; the application takes at most " +
+                       std::to_string(kMaxRequestBytes);
+        return refused;
+    }
+    // One line: a payload's own line breaks are JSON white space at most.
+    std::string message = line;
+    for (char& c : message)
+        if (c == '\n' || c == '\r') c = ' ';
+    message += '\n';
+
+    auto deadline =
+        Clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    std::string answer;
+    ControlReply reply = sendOnce(socketPath, message, deadline, answer);
+    // Every connection taken: offered again once some are let go.
+    while (reply.delivered && answer == kBusyAnswer && Clock::now() + kBusyPause < deadline) {
+        std::this_thread::sleep_for(kBusyPause);
+        reply = sendOnce(socketPath, message, deadline, answer);
+    }
+    if (!reply.delivered) return reply;
     if (answer == "ok" || answer.rfind("ok ", 0) == 0) {
         reply.ok = true;
         reply.text = answer.size() > 3 ? answer.substr(3) : "";

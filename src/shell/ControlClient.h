@@ -1,6 +1,8 @@
 #pragma once
 // The other side of ControlSocket: hands one line to the application that
-// runs with a data directory and waits for its answer.
+// runs with a data directory and waits for its answer. A line longer than the
+// application takes is refused here; while the application answers "busy",
+// the line is offered again until the time-out.
 #include <string>
 
 namespace shell {

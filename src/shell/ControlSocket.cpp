@@ -1,5 +1,6 @@
 #include "shell/ControlSocket.h"
 
+#include <glib-unix.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,10 +11,17 @@
 #include <filesystem>
 
 #include "platform/foundation/Log.h"
+#include "shell/ControlProtocol.h"
 
 namespace shell {
 
 namespace {
+
+// Connections the kernel holds for us until we accept them.
+constexpr int kBacklog = 64;
+// Accepted in one turn of the main loop, so a flood of clients cannot keep
+// the window from its own work.
+constexpr int kAcceptsPerTurn = 64;
 
 bool makeAddress(const std::string& path, sockaddr_un& address) {
     address = {};
@@ -33,49 +41,52 @@ bool someoneListens(const sockaddr_un& address) {
     return listening;
 }
 
+std::string describeKind(mode_t mode) {
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a socket";
+}
+
 }  // namespace
-
-struct ControlSocket::Connection {
-    GSocketConnection* connection;
-    GDataInputStream* input;
-    ControlSocket* owner;
-    std::shared_ptr<bool> ownerAlive;
-
-    ~Connection() {
-        g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-        g_object_unref(input);
-        g_object_unref(connection);
-    }
-};
 
 std::string ControlSocket::pathFor(const std::string& dataDirectory) {
     return (std::filesystem::path(dataDirectory) / "qrln.sock").string();
 }
 
-ControlSocket::ControlSocket(std::string path, Handler handler)
-    : path_(std::move(path)), handler_(std::move(handler)) {}
+ControlSocket::ControlSocket(std::string path, Handler handler, ControlLimits limits)
+    : path_(std::move(path)), handler_(std::move(handler)), limits_(limits) {}
 
 ControlSocket::~ControlSocket() {
-    *alive_ = false;
-    if (!service_) return;
-    g_cancellable_cancel(cancellable_);
-    g_socket_service_stop(service_);
-    g_socket_listener_close(G_SOCKET_LISTENER(service_));
-    g_signal_handlers_disconnect_by_data(service_, this);
-    g_object_unref(service_);
-    g_object_unref(cancellable_);
-    ::unlink(path_.c_str());
+    for (guint* source : {&acceptWatch_, &retryTimer_}) {
+        if (*source) g_source_remove(*source);
+        *source = 0;
+    }
+    connections_.clear();
+    if (listener_ < 0) return;
+    ::close(listener_);
+    // Only our own socket: the name may have been taken over since.
+    struct stat now;
+    if (::lstat(path_.c_str(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_dev == device_ &&
+        now.st_ino == inode_)
+        ::unlink(path_.c_str());
 }
 
 bool ControlSocket::start(std::string& error) {
-    if (service_) return true;
+    if (listener_ >= 0) return true;
     sockaddr_un address;
     if (!makeAddress(path_, address)) {
         error = "socket path too long: " + path_;
         return false;
     }
-    std::error_code ec;
-    if (std::filesystem::exists(path_, ec)) {
+    struct stat existing;
+    if (::lstat(path_.c_str(), &existing) == 0) {
+        if (!S_ISSOCK(existing.st_mode)) {
+            // Someone's file, not ours to delete.
+            error = path_ + " is " + describeKind(existing.st_mode) +
+                    ", not a socket; it is left as it is";
+            return false;
+        }
         if (someoneListens(address)) {
             error = "another application already listens on " + path_;
             return false;
@@ -84,81 +95,100 @@ bool ControlSocket::start(std::string& error) {
         ::unlink(path_.c_str());
     }
 
-    GSocketAddress* socketAddress = g_socket_address_new_from_native(&address, sizeof address);
-    if (!socketAddress) {
-        error = "cannot make a socket address for " + path_;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("cannot make a socket: ") + std::strerror(errno);
         return false;
     }
-    GSocketService* service = g_socket_service_new();
-    GError* gerror = nullptr;
     // Only the user may hand the application pushes and URLs.
     mode_t previous = ::umask(0077);
-    gboolean added = g_socket_listener_add_address(G_SOCKET_LISTENER(service), socketAddress,
-                                                   G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT,
-                                                   nullptr, nullptr, &gerror);
+    bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    int bindError = errno;
     ::umask(previous);
-    g_object_unref(socketAddress);
-    if (!added) {
-        error = "cannot listen on " + path_ + ": " + (gerror ? gerror->message : "unknown error");
-        if (gerror) g_error_free(gerror);
-        g_object_unref(service);
+    if (!bound || ::listen(fd, kBacklog) != 0) {
+        int why = bound ? errno : bindError;
+        ::close(fd);
+        if (bound) ::unlink(path_.c_str());
+        error = "cannot listen on " + path_ + ": " + std::strerror(why);
         return false;
     }
-    service_ = service;
-    cancellable_ = g_cancellable_new();
-    g_signal_connect(service_, "incoming", G_CALLBACK(onIncoming), this);
-    g_socket_service_start(service_);
+    struct stat made;
+    if (::lstat(path_.c_str(), &made) == 0) {
+        device_ = made.st_dev;
+        inode_ = made.st_ino;
+    }
+    listener_ = fd;
+    acceptWatch_ = g_unix_fd_add(listener_, G_IO_IN, onAcceptable, this);
     return true;
 }
 
-gboolean ControlSocket::onIncoming(GSocketService*, GSocketConnection* connection, GObject*,
-                                   gpointer data) {
+gboolean ControlSocket::onAcceptable(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<ControlSocket*>(data);
-    auto* client = new Connection{
-        G_SOCKET_CONNECTION(g_object_ref(connection)),
-        g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection))), self,
-        self->alive_};
-    g_data_input_stream_read_line_async(client->input, G_PRIORITY_DEFAULT, self->cancellable_,
-                                        onLine, client);
-    return TRUE;
+    if (self->acceptPending()) return G_SOURCE_CONTINUE;
+    self->acceptWatch_ = 0;
+    return G_SOURCE_REMOVE;
 }
 
-void ControlSocket::onLine(GObject* stream, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Connection> client(static_cast<Connection*>(data));
-    GError* gerror = nullptr;
-    gsize length = 0;
-    char* line =
-        g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(stream), result, &length, &gerror);
-    if (gerror) {
-        bool cancelled = g_error_matches(gerror, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        if (!cancelled)
-            foundation::Log::writef("control: cannot read a request: %s", gerror->message);
-        g_error_free(gerror);
-        g_free(line);
-        return;
+gboolean ControlSocket::onAcceptRetry(gpointer data) {
+    auto* self = static_cast<ControlSocket*>(data);
+    self->retryTimer_ = 0;
+    self->acceptWatch_ = g_unix_fd_add(self->listener_, G_IO_IN, onAcceptable, self);
+    return G_SOURCE_REMOVE;
+}
+
+bool ControlSocket::acceptPending() {
+    for (int i = 0; i < kAcceptsPerTurn; ++i) {
+        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            // Out of descriptors or memory: the connection stays queued and
+            // the socket stays readable, so retrying at once would spin.
+            pauseAccepting(errno);
+            return false;
+        }
+        if (acceptTroubleLogged_) {
+            foundation::Log::write("control: accepting connections again");
+            acceptTroubleLogged_ = false;
+        }
+        if (connections_.size() >= limits_.maxConnections) {
+            turnAway(fd);
+            continue;
+        }
+        auto connection = std::make_unique<ControlConnection>(fd, limits_, handler_,
+                                                              [this](ControlConnection* finished) {
+                                                                  connections_.erase(finished);
+                                                                  // One line for each time the door
+                                                                  // fills up, not one per client.
+                                                                  if (connections_.empty())
+                                                                      fullLogged_ = false;
+                                                              });
+        ControlConnection* key = connection.get();
+        connections_.emplace(key, std::move(connection));
     }
-    if (!*client->ownerAlive) {
-        g_free(line);
-        return;
+    return true;
+}
+
+void ControlSocket::turnAway(int fd) {
+    if (!fullLogged_) {
+        foundation::Log::writef("control: %zu connections open; turning further clients away",
+                                connections_.size());
+        fullLogged_ = true;
     }
-    std::string reply;
-    if (!line || length == 0) {
-        reply = "error: empty request";
-    } else if (length > kMaxLine) {
-        foundation::Log::writef("control: request of %zu bytes refused",
-                                static_cast<size_t>(length));
-        reply = "error: request too long";
-    } else {
-        std::string request(line, length);
-        reply = client->owner->handler_ ? client->owner->handler_(request) : "error: no handler";
+    std::string answer = std::string(kBusyAnswer) + "\n";
+    // Best effort: a fresh socket has room for a short line.
+    ssize_t sent = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)sent;
+    ::close(fd);
+}
+
+void ControlSocket::pauseAccepting(int error) {
+    if (!acceptTroubleLogged_) {
+        foundation::Log::writef("control: cannot accept a connection: %s; trying again every %u ms",
+                                std::strerror(error), limits_.acceptRetryMilliseconds);
+        acceptTroubleLogged_ = true;
     }
-    g_free(line);
-    reply += '\n';
-    GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(client->connection));
-    if (!g_output_stream_write_all(output, reply.data(), reply.size(), nullptr, nullptr, &gerror)) {
-        foundation::Log::writef("control: cannot answer: %s", gerror ? gerror->message : "?");
-        if (gerror) g_error_free(gerror);
-    }
+    retryTimer_ = g_timeout_add(limits_.acceptRetryMilliseconds, onAcceptRetry, this);
 }
 
 }  // namespace shell

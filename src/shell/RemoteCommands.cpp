@@ -1,28 +1,29 @@
 #include "shell/RemoteCommands.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/URL.h"
 #include "platform/ui/Application.h"
+#include "shell/PushPayload.h"
 
 namespace shell {
 
 namespace {
 
+using foundation::Log;
+
 std::string push(const std::string& text) {
-    auto payload = ui::Dictionary::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (payload.is_discarded()) {
-        foundation::Log::write("control: push payload is not valid JSON: " + text);
-        return "error: the payload is not valid JSON";
-    }
-    if (!payload.is_object()) {
-        foundation::Log::write("control: push payload is not a JSON object: " + text);
-        return "error: the payload must be a JSON object";
-    }
-    ui::Application::shared().receiveRemoteNotification(payload);
+    auto payload = readPushPayload(text);
+    if (!payload) return "error: " + payload.error();
+    ui::Application::shared().receiveRemoteNotification(*payload);
     return "ok";
 }
 
 std::string openURL(const std::string& url) {
     if (url.empty()) return "error: no URL";
+    if (!foundation::URL::parse(url)) {
+        Log::write("control: open-url refused, not a URL: " + Log::excerpt(url));
+        return "error: not a URL";
+    }
     bool handled = ui::Application::shared().handleIncomingURL(url);
     return handled ? "ok handled" : "ok not handled";
 }
@@ -35,8 +36,8 @@ std::string runRemoteCommand(const std::string& line) {
     std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
     if (verb == "push") return push(argument);
     if (verb == "open-url") return openURL(argument);
-    foundation::Log::write("control: unknown request: " + verb);
-    return "error: unknown request \"" + verb + "\"";
+    Log::write("control: unknown request: " + Log::excerpt(line));
+    return "error: unknown request (known: push, open-url)";
 }
 
 }  // namespace shell

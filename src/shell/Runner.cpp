@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "app/AppConfig.h"
 #include "app/AppEntry.h"
 #include "platform/engine/webkit/WebKitEngine.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -30,6 +34,44 @@ namespace {
 constexpr guint kLaunchWatchMilliseconds = 50;
 // How long the pages get to hand over their pictures for a screenshot.
 constexpr double kSnapshotDeadlineSeconds = 5;
+constexpr const char* kLockFileName = "qrln.lock";
+
+// Held for the life of the process: the kernel lets go when it ends.
+std::optional<foundation::FileLock>& dataDirectoryLock() {
+    static std::optional<foundation::FileLock> lock;
+    return lock;
+}
+
+// Makes the data directory private (the line saying it was open to others
+// goes to standard error: the log file is not open yet) and takes it for
+// this process before anything else reads or writes in it: two instances on
+// one directory would each make their own device token and overwrite each
+// other's files. The `push` and `open-url` commands never come here; they
+// talk to the holder through its socket.
+bool claimDataDirectory(const std::string& directory) {
+    if (auto made = foundation::makePrivateDirectory(directory); !made) {
+        std::cerr << "qrln: cannot use data directory " << directory << ": " << made.error()
+                  << '\n';
+        return false;
+    }
+    std::string lockPath = (std::filesystem::path(directory) / kLockFileName).string();
+    auto locked = foundation::FileLock::tryLock(lockPath);
+    if (!locked) {
+        std::cerr << "qrln: cannot use data directory " << directory << ": " << locked.error()
+                  << '\n';
+        return false;
+    }
+    if (!locked->has_value()) {
+        pid_t holder = foundation::FileLock::holderOf(lockPath);
+        std::cerr << "qrln: another instance is already running on the data directory "
+                  << directory;
+        if (holder > 0) std::cerr << " (process " << holder << ")";
+        std::cerr << "; quit it first or choose another --data-dir\n";
+        return false;
+    }
+    dataDirectoryLock() = std::move(*locked).value();
+    return true;
+}
 
 }  // namespace
 
@@ -49,13 +91,9 @@ Runner::~Runner() {
 
 bool Runner::prepare() {
     dataDirectory_ = resolveDataDirectory(options_);
-    std::error_code ec;
-    std::filesystem::create_directories(dataDirectory_, ec);
-    if (ec || !std::filesystem::is_directory(dataDirectory_)) {
-        std::cerr << "qrln: cannot use data directory " << dataDirectory_ << ": "
-                  << (ec ? ec.message() : "not a directory") << '\n';
-        return false;
-    }
+    // Before the log file, which may be in the data directory and which a
+    // second instance must not empty under the running one's feet.
+    if (!claimDataDirectory(dataDirectory_)) return false;
     if (!options_.logFile.empty()) {
         // One run per file: the log starts empty. Checked here, since the
         // log itself has nowhere to complain.
@@ -66,6 +104,9 @@ bool Runner::prepare() {
         foundation::Log::setFile(options_.logFile);
     }
     foundation::Log::setEchoToStderr(true);
+    // No other writer can be at work now: any temporary file of an atomic
+    // write is what a killed run left.
+    foundation::removeLeftoverTemporaryFiles(dataDirectory_);
 
     auto& config = app::config();
     if (!options_.site.empty()) config.siteRootURL = options_.site;

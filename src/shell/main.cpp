@@ -9,6 +9,7 @@
 #include "DemoServer.h"
 #include "shell/CommandLine.h"
 #include "shell/ControlClient.h"
+#include "shell/ControlProtocol.h"
 #include "shell/ControlSocket.h"
 #include "shell/Runner.h"
 
@@ -23,9 +24,16 @@ void prepareEnvironment() {
 }
 
 int sendToRunningApplication(const shell::Options& options) {
-    const char* name = options.command == shell::Command::Push ? "push" : "open-url";
+    std::string name = options.command == shell::Command::Push ? "push" : "open-url";
+    // The request line is the verb, a space and the argument.
+    auto argument =
+        shell::remoteArgument(options, std::cin, shell::kMaxRequestBytes - name.size() - 1);
+    if (!argument) {
+        std::cerr << "qrln " << name << ": " << argument.error() << '\n';
+        return 1;
+    }
     std::string socket = shell::ControlSocket::pathFor(shell::resolveDataDirectory(options));
-    auto reply = shell::sendControlLine(socket, std::string(name) + " " + options.argument);
+    auto reply = shell::sendControlLine(socket, name + " " + *argument);
     if (!reply.delivered) {
         std::cerr << "qrln " << name << ": " << reply.text << '\n';
         return 1;

@@ -4,12 +4,9 @@
 // starts, draws the start page under the yellow bar, and opens a pushed page
 // in a second web container.
 #include <cairo.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,16 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "E2eProcess.h"
 #include "E2eSupport.h"
 #include "RecordingServer.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Child;
 using e2e::kDeadlineSeconds;
 using e2e::readFile;
+using e2e::TempDir;
 using e2e::waitFor;
 
 constexpr const char* kStartTitle = "E2E 起始页";
@@ -46,75 +44,6 @@ std::vector<std::string> readLines(const fs::path& path) {
 long countOf(const std::vector<std::string>& lines, const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "qrln-e2e-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// One run of a program, its output in files; killed if a test leaves it.
-class Child {
-public:
-    Child(const std::vector<std::string>& arguments, const fs::path& outputStem) {
-        stdout_ = outputStem.string() + ".out";
-        stderr_ = outputStem.string() + ".err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, stdout_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    bool running() const { return pid_ > 0 && !exited_; }
-    void signal(int number) {
-        if (running()) kill(pid_, number);
-    }
-    // The exit status, or nothing when it did not end in time.
-    std::optional<int> wait(double seconds = kDeadlineSeconds) {
-        if (!started()) return std::nullopt;
-        waitFor([this] { return poll(); }, seconds);
-        if (!exited_) return std::nullopt;
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-    }
-    std::string output() const { return readFile(stdout_) + readFile(stderr_); }
-
-private:
-    bool poll() {
-        if (exited_) return true;
-        if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-        return exited_;
-    }
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool exited_ = false;
-    std::string stdout_, stderr_;
-};
 
 // The site: pages that report what navigator.userAgent says, in a /report
 // request whose "page" and "ua" parameters name the page and its agent.
@@ -168,14 +97,8 @@ struct Pixel {
     bool operator==(const Pixel&) const = default;
 };
 
-class AppEndToEnd : public ::testing::Test {
+class AppEndToEnd : public e2e::AppProcessTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-            << "the end-to-end tests need a display: run them under xvfb-run -a";
-        ASSERT_FALSE(temp_.path().empty());
-        dataDir_ = temp_.path() / "data";
-    }
 
     std::unique_ptr<Child> startApp(const std::string& name, std::vector<std::string> extra = {}) {
         std::vector<std::string> arguments = {
@@ -211,9 +134,7 @@ protected:
     fs::path logFile(const std::string& name) const { return temp_.path() / (name + ".log"); }
     fs::path socketFile() const { return dataDir_ / "qrln.sock"; }
 
-    TempDir temp_;
     Site site_;
-    fs::path dataDir_;
 };
 
 TEST_F(AppEndToEnd, StartsOnTheSiteUnderTheYellowBarWithItsUserAgent) {

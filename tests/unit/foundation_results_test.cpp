@@ -29,14 +29,14 @@ TEST_F(ResultTest, FailuresCarryTheirReason) {
     const Case cases[] = {
         {"read missing file", [&] { return foundation::readFile(missing).error(); },
          "No such file"},
-        {"write under a file", [&] {
-             return foundation::writeFileAtomically(blocked + "/inside", "data").error();
-         },
+        {"write under a file",
+         [&] { return foundation::writeFileAtomically(blocked + "/inside", "data").error(); },
          "cannot create"},
-        {"decode no picture",
-         [] { return graphics::Image::fromData("not a picture").error(); }, "no picture"},
+        {"decode no picture", [] { return graphics::Image::fromData("not a picture").error(); },
+         "no picture"},
         {"decode nothing", [] { return graphics::Image::fromData("").error(); }, "empty"},
-        {"keychain without a folder", [] {
+        {"keychain without a folder",
+         [] {
              foundation::Keychain keychain;
              return keychain.setPassword("p", "s", "a").error();
          },

@@ -47,8 +47,8 @@ TEST(DesktopEntryTest, HandlesTheReturnSchemesOfTheConfiguration) {
             if (type.rfind("x-scheme-handler/", 0) == 0) schemes.insert(type.substr(17));
     }
     const auto& c = app::AppConfig{};
-    EXPECT_EQ(schemes, (std::set<std::string>{c.paymentReturnScheme, c.weChatAppId,
-                                              "tencent" + c.qqAppId}));
+    EXPECT_EQ(schemes,
+              (std::set<std::string>{c.paymentReturnScheme, c.weChatAppId, "tencent" + c.qqAppId}));
     EXPECT_EQ(exec, "qrln open-url %u");
 }
 

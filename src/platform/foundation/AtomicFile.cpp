@@ -10,9 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/Log.h"
+
 namespace foundation {
 
 namespace {
+
+constexpr const char* kTemporaryInfix = ".tmp.";
 
 Error systemError(const std::string& what, const std::string& path, int code) {
     return failure(what + " " + path + ": " + std::strerror(code));
@@ -24,7 +28,7 @@ Status writeFileAtomically(const std::string& path, const std::string& contents,
     std::filesystem::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
+    std::string temp = temporaryPathFor(path, ::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return systemError("cannot create", temp, errno);
     ::fchmod(fd, mode);  // the umask must not widen or narrow the mode asked for
@@ -65,6 +69,41 @@ Status writeFileAtomically(const std::string& path, const std::string& contents,
         ::close(dfd);
     }
     return {};
+}
+
+std::string temporaryPathFor(const std::string& path, long pid) {
+    return path + kTemporaryInfix + std::to_string(pid);
+}
+
+std::vector<std::string> removeLeftoverTemporaryFiles(const std::string& directory) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(directory, ec);
+    if (ec) {
+        Log::write("cannot look for leftover temporary files in " + directory + ": " +
+                   ec.message());
+        return removed;
+    }
+    const std::string own = std::to_string(::getpid());
+    for (const auto& entry : entries) {
+        std::string name = entry.path().filename().string();
+        auto infix = name.rfind(kTemporaryInfix);
+        if (infix == std::string::npos || infix == 0) continue;
+        std::string pid = name.substr(infix + std::strlen(kTemporaryInfix));
+        bool digits = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || pid == own) continue;
+        std::error_code kind;
+        if (!entry.is_regular_file(kind) || entry.is_symlink(kind)) continue;
+        std::error_code gone;
+        if (std::filesystem::remove(entry.path(), gone)) {
+            Log::write("removed " + entry.path().string() +
+                       ", left by a write that never finished");
+            removed.push_back(entry.path().string());
+        } else if (gone) {
+            Log::write("cannot remove leftover " + entry.path().string() + ": " + gone.message());
+        }
+    }
+    return removed;
 }
 
 Result<std::string> readFile(const std::string& path) {

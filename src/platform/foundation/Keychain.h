@@ -1,6 +1,11 @@
 #pragma once
 // Generic passwords by service and account, kept in a file of mode 0600 in
 // the data directory, replaced atomically.
+//
+// A file we cannot read (no JSON, nested too deep, not an object) holds no
+// items, with a log line on every look; the next write moves it aside under
+// a dated name before writing a new one. An item of the wrong type in a
+// readable file is absent (logged); the other items are untouched.
 #include <optional>
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StoredJson.h"
 
 namespace foundation {
 
@@ -14,15 +15,16 @@ void UserDefaults::setStorageDirectory(const std::string& directory) {
     path_ = directory.empty() ? std::string() : directory + "/defaults.json";
     stored_ = Value::object();
     registered_ = Value::object();
+    unreadable_ = false;
     if (path_.empty()) return;
-    auto text = readFile(path_);
-    if (!text) return;
-    auto parsed = Value::parse(*text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        Log::write("user defaults: ignoring unreadable file " + path_);
+    auto loaded = loadStoredJson<Value>(path_);
+    if (loaded.unreadable()) {
+        Log::write("user defaults: unreadable file " + path_ + " (" + loaded.problem +
+                   "); starting from empty defaults");
+        unreadable_ = true;
         return;
     }
-    stored_ = std::move(parsed);
+    stored_ = std::move(loaded.object);
 }
 
 std::optional<UserDefaults::Value> UserDefaults::objectForKey(const std::string& key) const {
@@ -55,7 +57,19 @@ void UserDefaults::registerDefaults(const Value& dictionary) {
 
 void UserDefaults::save() {
     if (path_.empty()) return;
-    if (auto written = writeFileAtomically(path_, stored_.dump(2) + "\n"); !written)
+    if (unreadable_) {
+        // The file read at start is still there: keep it aside, or saving
+        // would destroy what it may hold. Tried again at the next save.
+        auto aside = setAside(path_);
+        if (!aside) {
+            Log::write("user defaults: not replacing the unreadable file: " + aside.error());
+            return;
+        }
+        if (!aside->empty())
+            Log::write("user defaults: moved unreadable file " + path_ + " to " + *aside);
+        unreadable_ = false;
+    }
+    if (auto written = writeFileAtomically(path_, stored_.dump(2) + "\n", 0600); !written)
         Log::write("user defaults: " + written.error());
 }
 

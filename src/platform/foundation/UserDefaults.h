@@ -1,7 +1,7 @@
 #pragma once
-// The standard user defaults. Stored values live in a JSON file in the data
-// directory, replaced atomically on every change; registered defaults are
-// volatile: looked up after the stored ones and never written.
+// The standard user defaults. Stored values live in a JSON file (mode 0600)
+// in the data directory, replaced atomically on every change; registered
+// defaults are volatile: looked up after the stored ones and never written.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,9 +13,11 @@ public:
     using Value = nlohmann::ordered_json;
     static UserDefaults& standard();
 
-    // Where the file lives; loads what is stored there (a missing or broken
-    // file gives empty stored defaults and a log line). Registered defaults
-    // are dropped too: they belong to one run.
+    // Where the file lives; loads what is stored there. A missing file gives
+    // empty stored defaults; so does an unreadable one (no JSON, nested too
+    // deep, not an object), with a log line, and the first save moves it
+    // aside under a dated name instead of overwriting it. Registered
+    // defaults are dropped too: they belong to one run.
     void setStorageDirectory(const std::string& directory);
     std::string storagePath() const { return path_; }
 
@@ -33,6 +35,7 @@ private:
     std::string path_;
     Value stored_ = Value::object();
     Value registered_ = Value::object();
+    bool unreadable_ = false;  // the file at path_ is one we could not read
 };
 
 }  // namespace foundation

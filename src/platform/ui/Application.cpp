@@ -77,12 +77,14 @@ void Application::receiveRemoteNotification(const Dictionary& payload) {
 bool Application::handleIncomingURL(const std::string& url, const std::string& sourceApplication) {
     auto parsed = foundation::URL::parse(url);
     if (!parsed) {
-        foundation::Log::write("application: incoming URL is not a URL: \"" + url + "\"");
+        foundation::Log::write("application: incoming URL is not a URL: \"" +
+                               foundation::Log::excerpt(url) + "\"");
         return false;
     }
     auto delegate = delegate_;
     if (!delegate) {
-        foundation::Log::write("application: incoming URL without a delegate: " + url);
+        foundation::Log::write("application: incoming URL without a delegate: " +
+                               foundation::Log::excerpt(url));
         return false;
     }
     Dictionary options = Dictionary::object();

@@ -3,10 +3,14 @@
 #include <filesystem>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 
 namespace engine {
 
 namespace {
+
+constexpr const char* kWebsiteDataFolder = "webkit-data";
+constexpr const char* kCacheFolder = "webkit-cache";
 
 struct Shared {
     std::string dataDirectory;
@@ -88,17 +92,26 @@ WebKitNetworkSession* WebKitProcessContext::networkSession() {
         state.session = webkit_network_session_new_ephemeral();
         return state.session;
     }
+    // Cookies and the cache hold the user's sessions: only the user may read
+    // them. The folders are made private before WebKit fills them.
     std::filesystem::path root(state.dataDirectory);
-    std::error_code error;
-    std::filesystem::create_directories(root, error);
-    if (error)
-        foundation::Log::writef("WebKitEngine: cannot make data directory %s: %s",
-                                state.dataDirectory.c_str(), error.message().c_str());
-    state.session =
-        webkit_network_session_new((root / "webkit-data").c_str(), (root / "webkit-cache").c_str());
-    WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(state.session);
-    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile().c_str(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+    for (const auto& folder : {root, root / kWebsiteDataFolder, root / kCacheFolder})
+        if (auto made = foundation::makePrivateDirectory(folder.string()); !made)
+            foundation::Log::write("WebKitEngine: " + made.error());
+    // WebKit's text cookie storage rewrites the file in place (fopen "w" or
+    // "a") and creates it with the process's umask only when it is missing:
+    // a file that already exists with mode 0600 keeps it.
+    const std::string cookies = cookieFile();
+    if (auto made = foundation::makePrivateFile(cookies, 0600); !made)
+        foundation::Log::write("WebKitEngine: " + made.error());
+    state.session = webkit_network_session_new((root / kWebsiteDataFolder).c_str(),
+                                               (root / kCacheFolder).c_str());
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_network_session_get_cookie_manager(state.session), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+    // Taking the file over must leave it private.
+    if (auto checked = foundation::narrowPermissions(cookies, 0600); !checked)
+        foundation::Log::write("WebKitEngine: " + checked.error());
     return state.session;
 }
 

@@ -1,0 +1,77 @@
+#include "platform/foundation/StoredJson.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
+
+namespace foundation {
+
+namespace {
+
+// Copies set aside within one second are numbered -2, -3...; past this many,
+// something keeps breaking the file and one more copy adds nothing.
+constexpr int kMaxSetAsideAttempts = 100;
+
+// Renames without replacing: EEXIST when `to` is taken.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return -1;
+    // A file system without the flag: a hard link is just as exclusive.
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &parts);
+    return text;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> readFileIfPresent(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::optional<std::string>();
+        return failure("cannot read " + path + ": " + std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) return failure(path + " is not a regular file");
+    auto text = readFile(path);
+    if (!text) return Error{text.error()};
+    return std::optional<std::string>(std::move(text).value());
+}
+
+Result<std::string> setAside(const std::string& path, unsigned mode) {
+    const std::string stem = path + ".unreadable-" + utcStamp();
+    for (int attempt = 1; attempt <= kMaxSetAsideAttempts; ++attempt) {
+        std::string target = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
+        // Never over an earlier copy: that one may be the only one left.
+        if (renameNoReplace(path, target) == 0) {
+            // A copy of private items stays private; failing that is
+            // logged, and the copy is still better than none.
+            if (auto narrowed = narrowPermissions(target, mode); !narrowed)
+                Log::write(narrowed.error());
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT) return std::string();
+        return failure("cannot move " + path + " to " + target + ": " + std::strerror(errno));
+    }
+    return failure("cannot move " + path + " aside: " + std::to_string(kMaxSetAsideAttempts) +
+                   " copies with this time already exist");
+}
+
+}  // namespace foundation

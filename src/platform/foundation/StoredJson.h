@@ -1,0 +1,59 @@
+#pragma once
+// A JSON object kept in a file of our own (the keychain, the user defaults).
+// A file that is there but cannot be used is never silently overwritten: the
+// owner sets it aside under a dated name before writing a new one, so what it
+// held can still be recovered by hand.
+#include <optional>
+#include <string>
+
+#include "platform/foundation/JsonText.h"
+#include "platform/foundation/Result.h"
+
+namespace foundation {
+
+template <class Json>
+struct StoredJson {
+    Json object = Json::object();  // empty when the file is missing or unreadable
+    std::string problem;           // why the file that is there cannot be used
+    bool unreadable() const { return !problem.empty(); }
+};
+
+// The file's text; nothing when there is no file; an error when it is there
+// but cannot be read (not a regular file, no permission, I/O error).
+Result<std::optional<std::string>> readFileIfPresent(const std::string& path);
+
+// Reads `path`: a missing file gives an empty object; one that cannot be
+// read, is empty, is no JSON, is nested too deep or holds anything but an
+// object gives the problem (and an empty object).
+template <class Json>
+StoredJson<Json> loadStoredJson(const std::string& path) {
+    StoredJson<Json> stored;
+    auto text = readFileIfPresent(path);
+    if (!text) {
+        stored.problem = text.error();
+        return stored;
+    }
+    if (!text->has_value()) return stored;
+    if ((*text)->empty()) {
+        stored.problem = "the file is empty";
+        return stored;
+    }
+    auto parsed = parseJson<Json>(**text);
+    if (!parsed) {
+        stored.problem = parsed.error();
+        return stored;
+    }
+    if (!parsed->is_object()) {
+        stored.problem = std::string("it holds a JSON ") + parsed->type_name() + ", not an object";
+        return stored;
+    }
+    stored.object = std::move(parsed).value();
+    return stored;
+}
+
+// Renames `path` to `path.unreadable-YYYYMMDDTHHMMSS` (the time in UTC; -2,
+// -3... appended when that name is taken) and narrows the copy to `mode`.
+// Gives the new path; an empty one when `path` is no longer there.
+Result<std::string> setAside(const std::string& path, unsigned mode = 0600);
+
+}  // namespace foundation

@@ -1,0 +1,112 @@
+#pragma once
+// A temporary folder removed with everything in it, and a run of a program
+// with its output in files (killed if the test leaves it running).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+
+extern char** environ;
+
+namespace e2e {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qrln-e2e-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class Child {
+public:
+    Child(const std::vector<std::string>& arguments, const std::filesystem::path& outputStem) {
+        stdout_ = outputStem.string() + ".out";
+        stderr_ = outputStem.string() + ".err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<char*> argv;
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // True once the program has ended (reaps it).
+    bool exited() { return poll(); }
+    bool running() const { return pid_ > 0 && !exited_; }
+    void signal(int number) {
+        if (running()) kill(pid_, number);
+    }
+    // The exit status, or nothing when it did not end in time.
+    std::optional<int> wait(double seconds = kDeadlineSeconds) {
+        if (!started()) return std::nullopt;
+        waitFor([this] { return poll(); }, seconds);
+        if (!exited_) return std::nullopt;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    }
+    std::string output() const { return readFile(stdout_) + readFile(stderr_); }
+
+private:
+    bool poll() {
+        if (exited_) return true;
+        if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return exited_;
+    }
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool exited_ = false;
+    std::string stdout_, stderr_;
+};
+
+// A test that runs the application binary: it needs a display, and it gets a
+// temporary folder with a data directory path inside it.
+class AppProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+            << "the end-to-end tests need a display: run them under xvfb-run -a";
+        ASSERT_FALSE(temp_.path().empty());
+        dataDir_ = temp_.path() / "data";
+    }
+
+    TempDir temp_;
+    std::filesystem::path dataDir_;
+};
+
+}  // namespace e2e
