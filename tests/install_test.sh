@@ -10,7 +10,8 @@ trap 'rm -rf "$stage"' EXIT
 DESTDIR="$stage" cmake --install "$build_dir" --prefix /opt/qrln >/dev/null
 installed="$stage/opt/qrln"
 for file in bin/qrln lib/qrln/webext/libqrlnwebext.so share/qrln/resources/back@2x.png \
-    share/qrln/demo/index.html share/applications/qrln.desktop; do
+    share/qrln/demo/index.html share/applications/qrln.desktop \
+    share/icons/hicolor/scalable/apps/qrln.svg; do
     [ -e "$installed/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 grep -q '^Exec=qrln open-url %u$' "$installed/share/applications/qrln.desktop"

@@ -9,6 +9,8 @@
 
 namespace app {
 
+// The application's name, as its window and its desktop entry show it.
+inline constexpr const char* kApplicationName = "Quorlin神器";
 // The name of the program's own folders (share/qrln, lib/qrln).
 inline constexpr const char* kBundleName = "qrln";
 

@@ -34,7 +34,12 @@ std::string usage() {
            "  --quit-after SECONDS  quit after this many seconds\n"
            "  --screenshot FILE     write a PNG of the phone screen just before quitting\n"
            "  --dump-views FILE     write the navigation stack as JSON just before quitting\n"
-           "  --help                this text\n";
+           "  --version             the application's name and version, and WebKitGTK's\n"
+           "  --help                this text\n"
+           "environment:\n"
+           "  WEBKIT_DISABLE_DMABUF_RENDERER  set to 1 unless set: WebKit's DMA-BUF renderer\n"
+           "                        leaves the page blank on many desktops; 0 turns it on\n"
+           "  WEBKIT_DISABLE_COMPOSITING_MODE=1  a further fallback for a blank page\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
@@ -65,6 +70,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         std::optional<std::string> value;
         if (name == "--help" || name == "-h") {
             options.command = Command::Help;
+            return {options, ""};
+        }
+        if (name == "--version") {
+            options.command = Command::Version;
             return {options, ""};
         }
         if (name.rfind("--", 0) != 0) return {std::nullopt, "unexpected argument: " + name};

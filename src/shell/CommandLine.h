@@ -16,7 +16,7 @@
 
 namespace shell {
 
-enum class Command { Run, Demo, Push, OpenURL, Help };
+enum class Command { Run, Demo, Push, OpenURL, Help, Version };
 
 struct Options {
     Command command = Command::Run;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 
+#include "app/AppConfig.h"
 #include "platform/engine/webkit/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -41,7 +42,10 @@ DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
     int height = static_cast<int>(std::lround(screen.height()));
 
     window_ = gtk_window_new();
-    gtk_window_set_title(GTK_WINDOW(window_), "qrln");
+    gtk_window_set_title(GTK_WINDOW(window_), app::kApplicationName);
+    // From the icon theme: the installed hicolor icon, or the build tree's
+    // resources (the runner adds their folder to the theme's search path).
+    gtk_window_set_icon_name(GTK_WINDOW(window_), app::kBundleName);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
     g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);

@@ -130,6 +130,11 @@ bool Runner::prepare() {
         std::cerr << "qrln: cannot open a display (without a screen, run it under xvfb-run -a)\n";
         return false;
     }
+    // The window's icon comes from the icon theme; the program's own copy
+    // serves where it is not installed (the build tree, a staged copy).
+    if (!resources.empty())
+        gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
+                                       (resources + "/icons").c_str());
     // The main loop is GLib's default context, which GTK and WebKit use too.
     foundation::RunLoop::main().useRealClock();
     return true;

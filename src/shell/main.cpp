@@ -1,26 +1,29 @@
 // `qrln`: the desktop runner. Runs the application in a window (or under
 // xvfb-run without a screen), runs it on the embedded demo site, or hands a
 // push payload or an incoming URL to an application already running.
+#include <webkit/webkit.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "DemoServer.h"
+#include "app/AppConfig.h"
 #include "shell/CommandLine.h"
 #include "shell/ControlClient.h"
 #include "shell/ControlProtocol.h"
 #include "shell/ControlSocket.h"
+#include "shell/Environment.h"
 #include "shell/Runner.h"
 
 namespace {
 
-// Quiet, screenless-friendly defaults for GTK and WebKit; the caller's own
-// settings win.
-void prepareEnvironment() {
-    setenv("GTK_A11Y", "none", 0);
-    setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 0);
-    setenv("NO_AT_BRIDGE", "1", 0);
+std::string versionText() {
+    return std::string(app::kApplicationName) + " (qrln) " + app::AppConfig{}.bundleVersion +
+           "\nWebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+           std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version()) + "\n";
 }
 
 int sendToRunningApplication(const shell::Options& options) {
@@ -61,11 +64,14 @@ int main(int argc, char** argv) {
         case shell::Command::Help:
             std::cout << shell::usage();
             return 0;
+        case shell::Command::Version:
+            std::cout << versionText();
+            return 0;
         case shell::Command::Push:
         case shell::Command::OpenURL:
             return sendToRunningApplication(options);
         case shell::Command::Demo: {
-            prepareEnvironment();
+            shell::prepareEnvironment();
             demo::DemoServer site;
             if (!site.start()) {
                 std::cerr << "qrln demo: " << site.error() << '\n';
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
         case shell::Command::Run:
             break;
     }
-    prepareEnvironment();
+    shell::prepareEnvironment();
     shell::Runner runner(options);
     return runner.run(argc, argv);
 }

@@ -99,7 +99,6 @@ struct Pixel {
 
 class AppEndToEnd : public e2e::AppProcessTest {
 protected:
-
     std::unique_ptr<Child> startApp(const std::string& name, std::vector<std::string> extra = {}) {
         std::vector<std::string> arguments = {
             QRLN_BINARY,       "--site", site_.url("/"),        "--data-dir",
@@ -296,6 +295,15 @@ TEST_F(AppEndToEnd, PushAndOpenURLWithoutARunningAppFail) {
         EXPECT_EQ(runTool(c.arguments, "alone", &output), 1) << c.arguments[0];
         EXPECT_NE(output.find("no running application"), std::string::npos) << output;
     }
+}
+
+// What a user or a bug report needs: the application's name and the version
+// the update check compares, and the WebKitGTK it runs on.
+TEST_F(AppEndToEnd, VersionNamesTheApplicationAndWebKit) {
+    std::string output;
+    ASSERT_EQ(runTool({"--version"}, "version", &output), 0) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex(R"(^Quorlin神器 \(qrln\) 1\.0\n)"))) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex(R"(\nWebKitGTK \d+\.\d+\.\d+\n$)"))) << output;
 }
 
 }  // namespace

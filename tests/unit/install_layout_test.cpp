@@ -34,13 +34,15 @@ TEST(BundleTest, MissingFoldersAndUnknownNamesGiveNothing) {
 
 // The x-scheme-handler entries are the application's own return schemes, so
 // the system routes payment, WeChat and QQ returns to `qrln open-url`.
-TEST(DesktopEntryTest, HandlesTheReturnSchemesOfTheConfiguration) {
+TEST(DesktopEntryTest, HandlesTheReturnSchemesOfTheConfigurationWithNameAndIcon) {
     std::ifstream in(QRLN_DESKTOP_FILE);
     ASSERT_TRUE(in) << QRLN_DESKTOP_FILE;
     std::set<std::string> schemes;
-    std::string exec;
+    std::string exec, icon, name;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+        if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
+        if (line.rfind("Name=", 0) == 0) name = line.substr(5);
         if (line.rfind("MimeType=", 0) != 0) continue;
         std::stringstream types(line.substr(9));
         for (std::string type; std::getline(types, type, ';');)
@@ -50,6 +52,12 @@ TEST(DesktopEntryTest, HandlesTheReturnSchemesOfTheConfiguration) {
     EXPECT_EQ(schemes,
               (std::set<std::string>{c.paymentReturnScheme, c.weChatAppId, "tencent" + c.qqAppId}));
     EXPECT_EQ(exec, "qrln open-url %u");
+    EXPECT_EQ(name, app::kApplicationName);
+    EXPECT_EQ(icon, app::kBundleName);
+    // The icon the entry and the window name is among the resources.
+    auto resources = foundation::Bundle(app::kBundleName).dataPath("resources");
+    EXPECT_TRUE(fs::exists(fs::path(resources) / "icons/hicolor/scalable/apps" /
+                           (std::string(app::kBundleName) + ".svg")));
 }
 
 }  // namespace
