@@ -20,7 +20,7 @@ cd "$stage"  # anywhere but the build tree
 log="$stage/run.log"
 "$installed/bin/qrln" demo --quit-after 6 --data-dir "$stage/data" --log "$log" \
     >"$stage/out.txt" 2>&1 || { cat "$stage/out.txt"; exit 1; }
-if grep -E 'no web-process extension|no resources folder|named pictures are missing' "$log"; then
+if grep -E 'no web-process extension|no resources folder|named pictures are missing|no icon' "$log"; then
     echo "the installed copy did not find its files"; exit 1
 fi
 grep -q '^currentURL: http://127.0.0.1:' "$log" || { echo "no page loaded"; cat "$log"; exit 1; }

@@ -132,9 +132,11 @@ bool Runner::prepare() {
     }
     // The window's icon comes from the icon theme; the program's own copy
     // serves where it is not installed (the build tree, a staged copy).
-    if (!resources.empty())
-        gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
-                                       (resources + "/icons").c_str());
+    GtkIconTheme* icons = gtk_icon_theme_get_for_display(gdk_display_get_default());
+    if (!resources.empty()) gtk_icon_theme_add_search_path(icons, (resources + "/icons").c_str());
+    if (!gtk_icon_theme_has_icon(icons, app::kBundleName))
+        foundation::Log::write("qrln: no icon \"" + std::string(app::kBundleName) +
+                               "\" in the icon theme; the window has none");
     // The main loop is GLib's default context, which GTK and WebKit use too.
     foundation::RunLoop::main().useRealClock();
     return true;
