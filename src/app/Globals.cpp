@@ -7,6 +7,7 @@ std::string gDeviceUUID;
 std::string gUserAgent;
 bool gUpdateAlertShowing = false;
 int gSaveImageCount = 0;
+std::string gVersionText = "7.0";
 
 void resetGlobals() {
     gInReview = true;
@@ -14,6 +15,7 @@ void resetGlobals() {
     gUserAgent.clear();
     gUpdateAlertShowing = false;
     gSaveImageCount = 0;
+    gVersionText = "7.0";
 }
 
 }  // namespace app

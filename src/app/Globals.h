@@ -14,6 +14,9 @@ extern std::string gUserAgent;
 extern bool gUpdateAlertShowing;
 // Save-image commands since the last interstitial.
 extern int gSaveImageCount;
+// The system version as text, "7.0" from the start of the process; the share
+// sheets read its numeric value.
+extern std::string gVersionText;
 
 // Tests: the values a fresh process starts with.
 void resetGlobals();

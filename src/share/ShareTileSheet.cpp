@@ -1,20 +1,17 @@
-// Placeholder until the sheet is built: shows nothing but records itself.
 #include "share/ShareTileSheet.h"
 
 namespace app {
 
-ShareTileSheet::ShareTileSheet(ui::Rect frame) : ui::View(frame) {}
+ShareTileSheet::ShareTileSheet(ui::Rect frame) : ShareTileSheetBase(frame, kColumns) {}
 
-std::shared_ptr<ShareTileSheet> ShareTileSheet::initWithTitle(std::optional<std::string>,
-                                                              std::weak_ptr<ShareTileSheetDelegate>,
-                                                              std::optional<std::string>,
-                                                              std::vector<std::string>,
-                                                              std::vector<std::string>) {
-    return std::shared_ptr<ShareTileSheet>(new ShareTileSheet(ui::Rect{}));
-}
-
-void ShareTileSheet::showInView(const std::shared_ptr<ui::View>& view) {
-    if (auto root = view ? view->rootView() : nullptr) root->addSubview(shared_from_this());
+std::shared_ptr<ShareTileSheet> ShareTileSheet::initWithTitle(
+    std::optional<std::string> title, std::weak_ptr<ShareTileSheetDelegate> delegate,
+    std::optional<std::string> cancelButtonTitle, std::vector<std::string> shareButtonTitles,
+    std::vector<std::string> shareButtonImagesName) {
+    auto sheet = std::shared_ptr<ShareTileSheet>(new ShareTileSheet(ui::Rect{}));
+    sheet->initSheet(title, std::move(delegate), cancelButtonTitle, shareButtonTitles,
+                     shareButtonImagesName);
+    return sheet;
 }
 
 }  // namespace app

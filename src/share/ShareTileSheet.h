@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "platform/ui/View.h"
+#include "share/ShareTileSheetBase.h"
 #include "share/ShareTileSheetDelegate.h"
 
 namespace app {
 
-class ShareTileSheet : public ui::View {
+class ShareTileSheet : public ShareTileSheetBase {
 public:
     static constexpr int kColumns = 4;
     // An absent title or cancel title leaves that part out; no picture names,
-    // no picture buttons.
+    // no picture buttons. The sheet comes back fully built with its slide-in
+    // started; showInView (inherited) puts it on screen.
     static std::shared_ptr<ShareTileSheet> initWithTitle(
         std::optional<std::string> title, std::weak_ptr<ShareTileSheetDelegate> delegate,
         std::optional<std::string> cancelButtonTitle, std::vector<std::string> shareButtonTitles,
         std::vector<std::string> shareButtonImagesName);
     const char* className() const override { return "ShareTileSheet"; }
-    // Adds the sheet to the root view of the view's tree and slides the panel in.
-    void showInView(const std::shared_ptr<ui::View>& view);
 
 protected:
     explicit ShareTileSheet(ui::Rect frame);

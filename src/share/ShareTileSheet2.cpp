@@ -1,18 +1,17 @@
-// Placeholder until the sheet is built: shows nothing but records itself.
 #include "share/ShareTileSheet2.h"
 
 namespace app {
 
-ShareTileSheet2::ShareTileSheet2(ui::Rect frame) : ui::View(frame) {}
+ShareTileSheet2::ShareTileSheet2(ui::Rect frame) : ShareTileSheetBase(frame, kColumns) {}
 
 std::shared_ptr<ShareTileSheet2> ShareTileSheet2::initWithTitle(
-    std::optional<std::string>, std::weak_ptr<ShareTileSheetDelegate>, std::optional<std::string>,
-    std::vector<std::string>, std::vector<std::string>) {
-    return std::shared_ptr<ShareTileSheet2>(new ShareTileSheet2(ui::Rect{}));
-}
-
-void ShareTileSheet2::showInView(const std::shared_ptr<ui::View>& view) {
-    if (auto root = view ? view->rootView() : nullptr) root->addSubview(shared_from_this());
+    std::optional<std::string> title, std::weak_ptr<ShareTileSheetDelegate> delegate,
+    std::optional<std::string> cancelButtonTitle, std::vector<std::string> shareButtonTitles,
+    std::vector<std::string> shareButtonImagesName) {
+    auto sheet = std::shared_ptr<ShareTileSheet2>(new ShareTileSheet2(ui::Rect{}));
+    sheet->initSheet(title, std::move(delegate), cancelButtonTitle, shareButtonTitles,
+                     shareButtonImagesName);
+    return sheet;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,15 @@ std::optional<double> parseSeconds(const std::string& text) {
     return value;
 }
 
+std::optional<double> parseCoordinate(const std::string& text) {
+    // strtod would skip blanks before the number.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -27,13 +37,18 @@ std::string usage() {
            "  qrln push JSON [--data-dir DIR]      hand a push payload to the running app\n"
            "  qrln open-url URL [--data-dir DIR]   hand an incoming URL to the running app\n"
            "                                       (JSON or URL \"-\": read from standard input)\n"
+           "  qrln dump-views [--data-dir DIR]     print the running app's screen as JSON\n"
+           "  qrln tap X Y [--data-dir DIR]        tap the running app's window at X, Y\n"
+           "                                       (points, as dump-views gives frames)\n"
            "options:\n"
            "  --site URL            the site's root URL (default: the compiled-in one)\n"
            "  --data-dir DIR        user defaults, keychain and web data\n"
            "  --log FILE            also write every log line to FILE\n"
            "  --quit-after SECONDS  quit after this many seconds\n"
            "  --screenshot FILE     write a PNG of the phone screen just before quitting\n"
-           "  --dump-views FILE     write the navigation stack as JSON just before quitting\n"
+           "  --dump-views FILE     write the screen's description (as dump-views prints it)\n"
+           "                        just before quitting\n"
+           "  --album DIR           where saved pictures go (default: the pictures folder)\n"
            "  --version             the application's name and version, and WebKitGTK's\n"
            "  --help                this text\n"
            "environment:\n"
@@ -55,6 +70,20 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             ++i;
             if (i >= arguments.size()) return {std::nullopt, first + ": missing argument"};
             options.argument = arguments[i++];
+        } else if (first == "dump-views") {
+            options.command = Command::DumpViews;
+            ++i;
+        } else if (first == "tap") {
+            options.command = Command::Tap;
+            ++i;
+            if (i + 2 > arguments.size()) return {std::nullopt, "tap: needs X and Y"};
+            auto x = parseCoordinate(arguments[i]), y = parseCoordinate(arguments[i + 1]);
+            if (!x || !y)
+                return {std::nullopt, "tap: X and Y must be numbers, not \"" + arguments[i] +
+                                          "\" \"" + arguments[i + 1] + "\""};
+            options.tapX = *x;
+            options.tapY = *y;
+            i += 2;
         }
     }
 
@@ -64,6 +93,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         {"--log", &options.logFile},
         {"--screenshot", &options.screenshotFile},
         {"--dump-views", &options.dumpViewsFile},
+        {"--album", &options.albumDirectory},
     };
     for (; i < arguments.size(); ++i) {
         std::string name = arguments[i];
@@ -98,10 +128,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         *textOptions.at(name) = *value;
     }
 
-    bool remote = options.command == Command::Push || options.command == Command::OpenURL;
+    bool remote = options.command == Command::Push || options.command == Command::OpenURL ||
+                  options.command == Command::DumpViews || options.command == Command::Tap;
     if (remote && (!options.site.empty() || !options.logFile.empty() || options.quitAfterSeconds ||
-                   !options.screenshotFile.empty() || !options.dumpViewsFile.empty()))
-        return {std::nullopt, "push and open-url take only --data-dir"};
+                   !options.screenshotFile.empty() || !options.dumpViewsFile.empty() ||
+                   !options.albumDirectory.empty()))
+        return {std::nullopt, "push, open-url, dump-views and tap take only --data-dir"};
     if (options.command == Command::Demo && !options.site.empty())
         return {std::nullopt, "demo: --site is the demo site's own address; leave it out"};
     return {options, ""};

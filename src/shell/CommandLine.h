@@ -5,6 +5,8 @@
 //   qrln demo [options]         run it on the embedded demo site
 //   qrln push JSON [--data-dir DIR]      hand a push payload to the running app
 //   qrln open-url URL [--data-dir DIR]   hand it an incoming URL
+//   qrln dump-views [--data-dir DIR]     print its screen's description
+//   qrln tap X Y [--data-dir DIR]        tap its window at X, Y
 // A JSON or URL of "-" is read from standard input, for payloads longer than
 // one command-line argument may be.
 #include <istream>
@@ -16,17 +18,19 @@
 
 namespace shell {
 
-enum class Command { Run, Demo, Push, OpenURL, Help, Version };
+enum class Command { Run, Demo, Push, OpenURL, DumpViews, Tap, Help, Version };
 
 struct Options {
     Command command = Command::Run;
+    double tapX = 0, tapY = 0;  // where tap taps, in window points
     std::string site;           // empty: the compiled-in root URL
     std::string dataDirectory;  // empty: the default under the user's data folder
     std::string logFile;
     std::optional<double> quitAfterSeconds;
     std::string screenshotFile;
     std::string dumpViewsFile;
-    std::string argument;  // the JSON of push, the URL of open-url; "-": standard input
+    std::string albumDirectory;  // empty: the user's pictures folder
+    std::string argument;        // the JSON of push, the URL of open-url; "-": standard input
 };
 
 struct ParseResult {

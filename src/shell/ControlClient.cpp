@@ -39,11 +39,12 @@ using Clock = std::chrono::steady_clock;
 
 // Between two offers to an application that was busy.
 constexpr auto kBusyPause = std::chrono::milliseconds(100);
+constexpr std::size_t kReadBytes = 64 * 1024;
 
 // One connection: sends the line, returns the answer line, or nothing with
 // the reason in `reply`.
 ControlReply sendOnce(const std::string& socketPath, const std::string& message,
-                      Clock::time_point deadline, std::string& answer) {
+                      Clock::time_point deadline, std::size_t maxAnswerBytes, std::string& answer) {
     ControlReply reply;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -83,8 +84,11 @@ ControlReply sendOnce(const std::string& socketPath, const std::string& message,
         sendError = std::string("cannot send: ") + std::strerror(errno);
 
     answer.clear();
-    char buffer[4096];
-    while (answer.find('\n') == std::string::npos) {
+    // The screen's description runs to many kilobytes: read it in large
+    // pieces, and look for the line break only in each new piece.
+    std::string buffer(kReadBytes, '\0');
+    std::size_t end = std::string::npos;
+    while (end == std::string::npos) {
         auto waitLeft =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (waitLeft <= 0) {
@@ -95,12 +99,26 @@ ControlReply sendOnce(const std::string& socketPath, const std::string& message,
         int ready = ::poll(&waiting, 1, static_cast<int>(waitLeft));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) continue;
-        ssize_t n = ::recv(sock.fd, buffer, sizeof buffer, 0);
+        ssize_t n = ::recv(sock.fd, buffer.data(), buffer.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(n));
+        std::size_t before = answer.size();
+        answer.append(buffer.data(), static_cast<std::size_t>(n));
+        end = answer.find('\n', before);
+        if (end == std::string::npos && answer.size() > maxAnswerBytes) {
+            reply.text = "the answer passed " + std::to_string(maxAnswerBytes) +
+                         " bytes without ending; it was not read further";
+            answer.clear();
+            return reply;
+        }
     }
-    if (auto end = answer.find('\n'); end != std::string::npos) answer.resize(end);
+    if (end != std::string::npos) answer.resize(end);
+    if (answer.size() > maxAnswerBytes) {
+        reply.text = "the answer is " + std::to_string(answer.size()) + " bytes long; at most " +
+                     std::to_string(maxAnswerBytes) + " are taken";
+        answer.clear();
+        return reply;
+    }
     if (answer.empty()) {
         reply.text = !sendError.empty() ? sendError
                                         : "the application closed the connection without an answer";
@@ -113,7 +131,7 @@ ControlReply sendOnce(const std::string& socketPath, const std::string& message,
 }  // namespace
 
 ControlReply sendControlLine(const std::string& socketPath, const std::string& line,
-                             double timeoutSeconds) {
+                             double timeoutSeconds, std::size_t maxAnswerBytes) {
     if (line.size() > kMaxRequestBytes) {
         ControlReply refused;
         refused.text = "the request is " + std::to_string(line.size()) +
@@ -130,11 +148,11 @@ ControlReply sendControlLine(const std::string& socketPath, const std::string& l
     auto deadline =
         Clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     std::string answer;
-    ControlReply reply = sendOnce(socketPath, message, deadline, answer);
+    ControlReply reply = sendOnce(socketPath, message, deadline, maxAnswerBytes, answer);
     // Every connection taken: offered again once some are let go.
     while (reply.delivered && answer == kBusyAnswer && Clock::now() + kBusyPause < deadline) {
         std::this_thread::sleep_for(kBusyPause);
-        reply = sendOnce(socketPath, message, deadline, answer);
+        reply = sendOnce(socketPath, message, deadline, maxAnswerBytes, answer);
     }
     if (!reply.delivered) return reply;
     if (answer == "ok" || answer.rfind("ok ", 0) == 0) {

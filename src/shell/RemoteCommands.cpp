@@ -1,9 +1,17 @@
 #include "shell/RemoteCommands.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "shell/ControlProtocol.h"
 #include "shell/PushPayload.h"
+#include "shell/ViewDump.h"
 
 namespace shell {
 
@@ -28,6 +36,51 @@ std::string openURL(const std::string& url) {
     return handled ? "ok handled" : "ok not handled";
 }
 
+std::string dumpViews(const std::string& argument) {
+    if (!argument.empty()) {
+        Log::write("control: dump-views refused, it takes no argument: " + Log::excerpt(argument));
+        return "error: dump-views takes no argument";
+    }
+    // One line: JSON without indentation has no line break of its own.
+    std::string text = screenDescriptionText(-1);
+    if (text.size() > kMaxReplyBytes - 3) {
+        Log::writef("control: the screen's description is %zu bytes, more than an answer carries",
+                    text.size());
+        return "error: the description is too long to send";
+    }
+    return "ok " + text;
+}
+
+// A finite number in full, as the command line sends it.
+std::optional<double> coordinate(const std::string& text) {
+    // strtod would skip blanks before the number.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string tap(const std::string& argument) {
+    auto space = argument.find(' ');
+    auto x = coordinate(argument.substr(0, space));
+    auto y = space == std::string::npos ? std::nullopt : coordinate(argument.substr(space + 1));
+    if (!x || !y) {
+        Log::write("control: tap refused, not two numbers: " + Log::excerpt(argument));
+        return "error: tap takes two numbers, X and Y in window points";
+    }
+    // The point is in the key window's points, as the description gives
+    // frames; the application takes it in screen points, as a mouse click in
+    // the desktop window comes.
+    ui::Point point{*x, *y};
+    if (auto window = ui::Application::shared().keyWindow()) {
+        point.x += window->frame().minX();
+        point.y += window->frame().minY();
+    }
+    ui::Application::shared().tap(point);
+    return "ok";
+}
+
 }  // namespace
 
 std::string runRemoteCommand(const std::string& line) {
@@ -36,8 +89,10 @@ std::string runRemoteCommand(const std::string& line) {
     std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
     if (verb == "push") return push(argument);
     if (verb == "open-url") return openURL(argument);
+    if (verb == "dump-views") return dumpViews(argument);
+    if (verb == "tap") return tap(argument);
     Log::write("control: unknown request: " + Log::excerpt(line));
-    return "error: unknown request (known: push, open-url)";
+    return "error: unknown request (known: push, open-url, dump-views, tap)";
 }
 
 }  // namespace shell

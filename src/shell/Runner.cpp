@@ -23,6 +23,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/PhotoAlbum.h"
 #include "shell/RemoteCommands.h"
 #include "shell/Screenshot.h"
 #include "shell/ViewDump.h"
@@ -114,6 +116,7 @@ bool Runner::prepare() {
     foundation::UserDefaults::standard().setStorageDirectory(dataDirectory_);
     foundation::Keychain::shared().setStorageDirectory(dataDirectory_);
     engine::WebKitEngine::setDataDirectory(dataDirectory_);
+    if (!options_.albumDirectory.empty()) ui::PhotoAlbum::setDirectory(options_.albumDirectory);
     // The program's own files, next to the running executable (installed or
     // in the build tree), wherever it is started from.
     foundation::Bundle bundle(app::kBundleName);
@@ -130,6 +133,9 @@ bool Runner::prepare() {
         std::cerr << "qrln: cannot open a display (without a screen, run it under xvfb-run -a)\n";
         return false;
     }
+    ui::Pasteboard::general().setSystemWriter([](const std::string& text) {
+        gdk_clipboard_set_text(gdk_display_get_clipboard(gdk_display_get_default()), text.c_str());
+    });
     // The window's icon comes from the icon theme; the program's own copy
     // serves where it is not installed (the build tree, a staged copy).
     GtkIconTheme* icons = gtk_icon_theme_get_for_display(gdk_display_get_default());
@@ -206,7 +212,7 @@ void Runner::beginQuit() {
 }
 
 void Runner::finishQuit() {
-    if (!options_.dumpViewsFile.empty() && !writeNavigationStack(options_.dumpViewsFile))
+    if (!options_.dumpViewsFile.empty() && !writeScreenDescription(options_.dumpViewsFile))
         outputFailed_ = true;
     foundation::RunLoop::main().quit();
 }

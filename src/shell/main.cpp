@@ -1,10 +1,13 @@
 // `qrln`: the desktop runner. Runs the application in a window (or under
 // xvfb-run without a screen), runs it on the embedded demo site, or hands a
-// push payload or an incoming URL to an application already running.
+// push payload, an incoming URL or a tap to an application already running,
+// or prints the description of its screen.
 #include <webkit/webkit.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -26,17 +29,53 @@ std::string versionText() {
            std::to_string(webkit_get_micro_version()) + "\n";
 }
 
+std::string commandName(shell::Command command) {
+    switch (command) {
+        case shell::Command::Push:
+            return "push";
+        case shell::Command::OpenURL:
+            return "open-url";
+        case shell::Command::DumpViews:
+            return "dump-views";
+        case shell::Command::Tap:
+            return "tap";
+        default:
+            return "";
+    }
+}
+
+// The coordinate as the shortest text that reads back as the same number.
+std::string numberText(double value) {
+    char text[64];
+    auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+// The screen's description, indented for a reader; as it came when it is
+// not JSON after all.
+std::string readableDescription(const std::string& text) {
+    auto description = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (description.is_discarded()) return text;
+    return description.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 int sendToRunningApplication(const shell::Options& options) {
-    std::string name = options.command == shell::Command::Push ? "push" : "open-url";
-    // The request line is the verb, a space and the argument.
-    auto argument =
-        shell::remoteArgument(options, std::cin, shell::kMaxRequestBytes - name.size() - 1);
-    if (!argument) {
-        std::cerr << "qrln " << name << ": " << argument.error() << '\n';
-        return 1;
+    std::string name = commandName(options.command);
+    std::string line = name;
+    if (options.command == shell::Command::Push || options.command == shell::Command::OpenURL) {
+        // The request line is the verb, a space and the argument.
+        auto argument =
+            shell::remoteArgument(options, std::cin, shell::kMaxRequestBytes - name.size() - 1);
+        if (!argument) {
+            std::cerr << "qrln " << name << ": " << argument.error() << '\n';
+            return 1;
+        }
+        line += " " + *argument;
+    } else if (options.command == shell::Command::Tap) {
+        line += " " + numberText(options.tapX) + " " + numberText(options.tapY);
     }
     std::string socket = shell::ControlSocket::pathFor(shell::resolveDataDirectory(options));
-    auto reply = shell::sendControlLine(socket, name + " " + *argument);
+    auto reply = shell::sendControlLine(socket, line);
     if (!reply.delivered) {
         std::cerr << "qrln " << name << ": " << reply.text << '\n';
         return 1;
@@ -45,7 +84,10 @@ int sendToRunningApplication(const shell::Options& options) {
         std::cerr << "qrln " << name << ": the application refused: " << reply.text << '\n';
         return 1;
     }
-    if (!reply.text.empty()) std::cout << reply.text << '\n';
+    if (options.command == shell::Command::DumpViews)
+        std::cout << readableDescription(reply.text) << '\n';
+    else if (!reply.text.empty())
+        std::cout << reply.text << '\n';
     return 0;
 }
 
@@ -69,6 +111,8 @@ int main(int argc, char** argv) {
             return 0;
         case shell::Command::Push:
         case shell::Command::OpenURL:
+        case shell::Command::DumpViews:
+        case shell::Command::Tap:
             return sendToRunningApplication(options);
         case shell::Command::Demo: {
             shell::prepareEnvironment();

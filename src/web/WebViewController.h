@@ -6,21 +6,31 @@
 //
 // One class, one file per concern: WebViewController.cpp (construction, life
 // cycle, view tree), ...NavigationBar.cpp (bar look, buttons, actions),
-// ...Loading.cpp (progress, after-load scripts), ...Commands.cpp (the page
-// command channel), ...Ads.cpp (advertising placements).
+// ...Loading.cpp (progress, after-load scripts), ...Commands.cpp (the load
+// decision and the page commands; the table itself is PageCommands.cpp),
+// ...Touch.cpp (the touch protocol and the long press), ...Album.cpp (saving
+// a page's picture), ...Share.cpp (the share sheets' reports and the share
+// posts), ...Upload.cpp, ...Weixin.cpp, ...Payment.cpp (what the commands
+// hand on), ...Ads.cpp (advertising placements).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Result.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WebViewProgress.h"
+#include "share/ShareTileSheetDelegate.h"
 #include "support/DragReloadHeader.h"
+#include "web/PageCommands.h"
 
 namespace app {
 
@@ -28,7 +38,8 @@ class WebViewController : public ui::ViewController,
                           public ui::WebViewDelegate,
                           public ui::WebViewProgressDelegate,
                           public ui::ScrollViewDelegate,
-                          public DragReloadHeaderDelegate {
+                          public DragReloadHeaderDelegate,
+                          public ShareTileSheetDelegate {
 public:
     static constexpr const char* kStatusBarTappedNotification = "statusBarTappedNotification";
     static constexpr int kBannerTag = 100;
@@ -81,6 +92,58 @@ public:
     // Advertising placements.
     std::shared_ptr<void> createAndLoadInterstitial();
     void showBannerAd();
+    void showGoogleIntersAd();
+
+    // --- the page command channel ----------------------------------------
+    // Touch URLs of the injected touch script: "mirvatolsenweb:touch:...".
+    static constexpr const char* kTouchScheme = "mirvatolsenweb";
+    // A still press on a picture this long opens the image share sheet.
+    static constexpr double kLongPressSeconds = 0.8;
+    // What setDefaultShareInfo puts into an empty title and text.
+    static constexpr const char* kDefaultShareText = "quorlin神器";
+
+    // The same decoding as the command parser's, for the parameters that the
+    // command table marks as decoded a second time.
+    static std::optional<std::string> decodeFromPercentEscapeString(const std::string& text);
+    // Runs the command that the URL names (nothing for a name the table
+    // does not hold).
+    void performPageCommand(const QVZCallbackURL& command);
+    // An empty share text and title become kDefaultShareText.
+    void setDefaultShareInfo();
+    // The long-press timer's action.
+    void handleLongTouch();
+
+    // The commands, as the table in PageCommands.cpp calls them; arguments in
+    // the table's order.
+    void commandOpenNewWindow(const PageCommandArguments& arguments);
+    void commandUploadPic(const PageCommandArguments& arguments);
+    void commandLogin(const PageCommandArguments& arguments);
+    void commandRefresh(const PageCommandArguments& arguments);
+    void commandShareToWeixin(const PageCommandArguments& arguments);
+    void commandShareToCircle(const PageCommandArguments& arguments);
+    void commandCopyLink(const PageCommandArguments& arguments);
+    void commandShareFromPage(const PageCommandArguments& arguments);
+    void commandShareImgFromPage(const PageCommandArguments& arguments);
+    void commandShareToQQ(const PageCommandArguments& arguments);
+    void commandSaveImag(const PageCommandArguments& arguments);
+    void commandSetShareInfo(const PageCommandArguments& arguments);
+    void commandOrders(const PageCommandArguments& arguments);
+
+    // What the commands hand on to the upload, the WeChat login, the share
+    // dispatch and the payment.
+    void openGallery();
+    void logonWeixin();
+    void shareToQQ();
+    void startPayment(const std::optional<std::string>& tansid);
+
+    // Share sheets' reports.
+    void didClickOnImageIndex(std::int64_t index) override;
+    void didClickOnCancelButton() override;
+    void disAppear() override;
+    // The end of a picture save started by "app_share_saveImag": the picture
+    // (none when the download gave no picture) and the outcome.
+    void imageDidFinishSavingWithError(const std::shared_ptr<graphics::Image>& image,
+                                       const foundation::Status& error);
 
     // --- properties -------------------------------------------------------
     bool mblongclickSave = false;
@@ -100,8 +163,11 @@ public:
     std::string strWebcallback;
     std::uint64_t uploadimgWidth = 0;
     std::uint64_t uploadimgHeight = 0;
+    // The current touch: 0 pressed, 1 moved, 2 ended.
     std::uint64_t gesState = 0;
+    // The address of the picture under the last touch start; empty for none.
     std::string imgURL;
+    // The long-press timer of the last touch start on a picture.
     std::shared_ptr<foundation::Timer> timer;
     std::string appKey;
     std::shared_ptr<void> interstitial;
@@ -119,6 +185,17 @@ private:
     void installBarButtons();
     std::shared_ptr<ui::Button> makeBarButton(const std::string& picture, double width,
                                               double height, void (WebViewController::*action)());
+    // The four share texts, in the order the commands set them.
+    void setShareTexts(const PageCommandArguments& contentUrlImageTitle);
+    // The image share sheet, as the long press opens it.
+    void openImageShareSheet();
+    // The touch protocol, for a touch URL split at ":".
+    void handleTouchURL(ui::WebView& page, const std::vector<std::string>& parts);
+    void touchStarted(ui::WebView& page, float x, float y);
+    void armLongPressTimer();
+    void stopLongPressTimer();
+    // "app_share_saveImag" after its counter step: download, decode, save.
+    void saveImageToAlbum(const std::string& address);
     std::shared_ptr<ui::ScrollView> currentScrollView_;
     std::shared_ptr<ui::WebViewProgress> progressProxy_;
     std::shared_ptr<ui::ProgressView> progressView_;

@@ -13,4 +13,8 @@ void WebViewController::showBannerAd() {
     traceNotYetBuilt("showBannerAd");
 }
 
+void WebViewController::showGoogleIntersAd() {
+    traceNotYetBuilt("showGoogleIntersAd");
+}
+
 }  // namespace app

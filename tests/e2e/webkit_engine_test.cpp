@@ -153,6 +153,37 @@ std::unique_ptr<e2e::RecordingServer> makeServer() {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         response.set_content("<html><body>late</body></html>", "text/html");
     });
+    // Records the touches its handlers see: on the pad element and, by
+    // bubbling, on the document, set the ways pages set them.
+    server->get("/touch", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(
+            "<!doctype html><html><head><meta charset='utf-8'></head>"
+            "<body style='margin:0;height:3000px'>"
+            "<div id='pad' style='position:absolute;left:20px;top:30px;width:200px;height:200px'>"
+            "</div>"
+            "<div id='inline' style='position:absolute;left:20px;top:300px;width:50px;height:50px'"
+            " ontouchstart=\"seen.push('inline ' + event.targetTouches[0].clientX)\"></div>"
+            "<script>"
+            "window.seen = [];"
+            "function point(list) {"
+            "  var t = list && list[0];"
+            "  return t ? [t.clientX, t.clientY, t.pageX, t.pageY, t.screenX, t.screenY,"
+            "              t.identifier, t.target.id].join(',') : '-';"
+            "}"
+            "function note(where) { return function (e) {"
+            "  seen.push([where, e.type, e.target.id || e.target.nodeName, point(e.targetTouches),"
+            "             point(e.changedTouches), e.touches.length].join(' '));"
+            "}; }"
+            "document.getElementById('pad').addEventListener('touchstart', note('pad'));"
+            "document.getElementById('pad').ontouchmove = note('pad');"
+            "document.getElementById('pad').ontouchend = note('pad');"
+            "document.ontouchstart = note('doc');"
+            "document.ontouchmove = note('doc');"
+            "document.ontouchend = note('doc');"
+            "document.ontouchcancel = note('doc');"
+            "</script></body></html>",
+            "text/html");
+    });
     server->start();
     return server;
 }
@@ -645,6 +676,114 @@ TEST_F(WebKitEngineTest, SnapshotGivesAPicture) {
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
+}
+
+// The touches the mouse makes, delivered as the mouse watcher delivers them: the
+// page's handlers see start, move and end on the element the touch began on,
+// bubbling to the document, with the touch's points and lists.
+TEST_F(WebKitEngineTest, EmulatedTouchesReachThePagesHandlers) {
+    using engine::TouchPhase;
+    struct Step {
+        TouchPhase phase;
+        graphics::Point point;
+    };
+    struct Case {
+        const char* name;
+        double scrollY;
+        std::vector<Step> steps;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"press, drag and release on the pad",
+         0,
+         {{TouchPhase::Began, {50, 60}},
+          {TouchPhase::Moved, {70, 90}},
+          {TouchPhase::Ended, {70, 90}}},
+         {"pad touchstart pad 50,60,50,60,50,60,0,pad 50,60,50,60,50,60,0,pad 1",
+          "doc touchstart pad 50,60,50,60,50,60,0,pad 50,60,50,60,50,60,0,pad 1",
+          "pad touchmove pad 70,90,70,90,70,90,0,pad 70,90,70,90,70,90,0,pad 1",
+          "doc touchmove pad 70,90,70,90,70,90,0,pad 70,90,70,90,70,90,0,pad 1",
+          "pad touchend pad - 70,90,70,90,70,90,0,pad 0",
+          "doc touchend pad - 70,90,70,90,70,90,0,pad 0"}},
+        {"dragged off the pad, the pad stays the target",
+         0,
+         {{TouchPhase::Began, {30, 40}},
+          {TouchPhase::Moved, {300, 500}},
+          {TouchPhase::Cancelled, {300, 500}}},
+         {"pad touchstart pad 30,40,30,40,30,40,0,pad 30,40,30,40,30,40,0,pad 1",
+          "doc touchstart pad 30,40,30,40,30,40,0,pad 30,40,30,40,30,40,0,pad 1",
+          "pad touchmove pad 300,500,300,500,300,500,0,pad 300,500,300,500,300,500,0,pad 1",
+          "doc touchmove pad 300,500,300,500,300,500,0,pad 300,500,300,500,300,500,0,pad 1",
+          "doc touchcancel pad - 300,500,300,500,300,500,0,pad 0"}},
+        {"outside any element, the body",
+         0,
+         {{TouchPhase::Began, {300, 20}}, {TouchPhase::Ended, {301, 21}}},
+         {"doc touchstart BODY 300,20,300,20,300,20,0, 300,20,300,20,300,20,0, 1",
+          "doc touchend BODY - 301,21,301,21,301,21,0, 0"}},
+        {"scrolled page: page points differ from client points",
+         100,
+         {{TouchPhase::Began, {50, 60}}, {TouchPhase::Ended, {50, 60}}},
+         {"pad touchstart pad 50,60,50,160,50,60,0,pad 50,60,50,160,50,60,0,pad 1",
+          "doc touchstart pad 50,60,50,160,50,60,0,pad 50,60,50,160,50,60,0,pad 1",
+          "pad touchend pad - 50,60,50,160,50,60,0,pad 0",
+          "doc touchend pad - 50,60,50,160,50,60,0,pad 0"}},
+    };
+    ShownEngine shown;
+    EXPECT_TRUE(shown.engine->mouseTouchEmulation());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(shown.load(server().url("/touch")));
+        EXPECT_EQ(shown.evaluate("'ontouchstart' in document && 'ontouchmove' in window"), "true");
+        if (c.scrollY > 0) {
+            shown.engine->scrollTo({0, c.scrollY}, false);
+            ASSERT_TRUE(eventually([&] { return shown.evaluate("window.scrollY") == "100"; }));
+        }
+        for (const Step& step : c.steps) shown.engine->emulateTouch(step.phase, step.point);
+        // Scripts run in order: this one sees every touch delivered.
+        auto seen = shown.evaluate("seen.join('\\n')");
+        std::string expected;
+        for (const auto& line : c.seen) expected += (expected.empty() ? "" : "\n") + line;
+        EXPECT_EQ(seen.value_or("(nothing)"), expected);
+    }
+}
+
+// Handlers a page set before the handler properties existed (the emulation
+// was off when it loaded), and inline ontouchstart attributes, still run.
+TEST_F(WebKitEngineTest, EmulatedTouchesReachHandlersSetWithoutTheProperties) {
+    using engine::TouchPhase;
+    ShownEngine shown;
+    shown.engine->setMouseTouchEmulation(false);
+    EXPECT_FALSE(shown.engine->mouseTouchEmulation());
+    ASSERT_TRUE(shown.load(server().url("/touch")));
+    // The page's own assignments are plain properties of their objects.
+    EXPECT_EQ(shown.evaluate("'ontouchstart' in window"), "false");
+    shown.engine->emulateTouch(TouchPhase::Began, {40, 320});
+    shown.engine->emulateTouch(TouchPhase::Ended, {40, 320});
+    shown.engine->emulateTouch(TouchPhase::Began, {50, 60});
+    EXPECT_EQ(
+        shown.evaluate("seen.join('|')"),
+        "inline 40|doc touchstart inline 40,320,40,320,40,320,0,inline "
+        "40,320,40,320,40,320,0,inline 1|doc touchend inline - 40,320,40,320,40,320,0,inline "
+        "0|pad touchstart pad 50,60,50,60,50,60,0,pad 50,60,50,60,50,60,0,pad 1|doc touchstart "
+        "pad 50,60,50,60,50,60,0,pad 50,60,50,60,50,60,0,pad 1");
+
+    // Turned on again: the next page has the properties from its start.
+    shown.engine->setMouseTouchEmulation(true);
+    ASSERT_TRUE(shown.load(server().url("/touch")));
+    EXPECT_EQ(shown.evaluate("'ontouchstart' in window"), "true");
+    // A handler set by a later script replaces the page's in its place among
+    // the listeners; an element's handler returning false cancels the touch
+    // (the document's listeners are passive, as on the phone).
+    shown.evaluate(
+        "seen = [];"
+        "document.getElementById('pad').ontouchstart = function (e) {"
+        "  seen.push('pad handler ' + e.targetTouches[0].clientY); return false; };"
+        "document.addEventListener('touchstart', function (e) {"
+        "  seen.push('prevented ' + e.defaultPrevented); });"
+        "document.ontouchstart = function () { seen.push('doc handler'); }; 'set'");
+    shown.engine->emulateTouch(TouchPhase::Began, {50, 61});
+    EXPECT_EQ(shown.evaluate("seen.slice(1).join('|')"),
+              "pad handler 61|doc handler|prevented true");
 }
 
 TEST_F(WebKitEngineTest, LiveListsEnginesAndGeometryIsKept) {

@@ -187,6 +187,8 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         if (auto bytes = foundation::readFile(plain.string()))
             image = fromData(*bytes, 1).valueOr(nullptr);
     if (image) {
+        // Set before the picture is shared: readers need no lock.
+        image->resourceName_ = name;
         std::lock_guard lock(gResourceMutex);
         gNamedCache[name] = image;
     }

@@ -54,6 +54,9 @@ public:
     int pixelWidth() const;   // stored pixels
     int pixelHeight() const;  // stored pixels
     cairo_surface_t* surface() const { return surface_; }
+    // The name named() loaded it by ("back.png"); empty for a picture made
+    // any other way.
+    const std::string& resourceName() const { return resourceName_; }
 
     // Draws the whole picture stretched into rect, orientation applied.
     void drawInRect(cairo_t* cr, Rect rect, double alpha = 1) const;
@@ -71,6 +74,7 @@ private:
     cairo_surface_t* surface_ = nullptr;
     double scale_ = 1;
     ImageOrientation orientation_ = ImageOrientation::Up;
+    std::string resourceName_;
 };
 
 // A bitmap drawing context, as the platform's image contexts: a size in

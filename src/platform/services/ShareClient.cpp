@@ -65,6 +65,8 @@ const std::string& ShareClient::shareUnderWay() {
 }
 void ShareClient::reset() {
     state() = State{};
+    configuration() = ShareConfiguration{};
+    setPostResponseCode(200);
 }
 
 }  // namespace services

@@ -1,5 +1,8 @@
 #include "platform/ui/Button.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/DescriptionValues.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -12,6 +15,27 @@ auto forState(const Map& values, ControlState state) -> typename Map::mapped_typ
     if (auto it = values.find(state); it != values.end()) return it->second;
     if (auto it = values.find(ControlState::Normal); it != values.end()) return it->second;
     return {};
+}
+
+const char* stateName(ControlState state) {
+    switch (state) {
+        case ControlState::Normal:
+            return "normal";
+        case ControlState::Highlighted:
+            return "highlighted";
+        case ControlState::Selected:
+            return "selected";
+        case ControlState::Disabled:
+            return "disabled";
+    }
+    return "normal";
+}
+
+template <class Map, class Value>
+nlohmann::ordered_json perState(const Map& values, Value value) {
+    auto into = nlohmann::ordered_json::object();
+    for (const auto& [state, held] : values) into[stateName(state)] = value(held);
+    return into;
 }
 
 }  // namespace
@@ -89,6 +113,13 @@ void Button::draw(cairo_t* cr, Rect bounds) const {
     std::string text = currentTitle();
     if (!text.empty())
         drawText(cr, text, font_, titleColor(state()), bounds, TextAlignment::Center, 1);
+}
+
+void Button::writeDescription(nlohmann::ordered_json& into) const {
+    Control::writeDescription(into);
+    into["titles"] = perState(titles_, [](const std::string& title) { return title; });
+    into["backgroundImages"] = perState(backgrounds_, description::picture);
+    into["images"] = perState(images_, description::picture);
 }
 
 }  // namespace ui

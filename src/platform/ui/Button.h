@@ -32,6 +32,8 @@ public:
     std::shared_ptr<graphics::Image> currentImage() const;
     std::string currentTitle() const;
 
+    // Adds the titles, background pictures and pictures set per state.
+    void writeDescription(nlohmann::ordered_json& into) const override;
     void draw(cairo_t* cr, Rect bounds) const override;
 
 protected:

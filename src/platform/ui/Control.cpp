@@ -1,6 +1,7 @@
 #include "platform/ui/Control.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace ui {
 
@@ -45,6 +46,13 @@ ControlState Control::state() const {
     if (highlighted_) return ControlState::Highlighted;
     if (selected_) return ControlState::Selected;
     return ControlState::Normal;
+}
+
+void Control::writeDescription(nlohmann::ordered_json& into) const {
+    View::writeDescription(into);
+    into["enabled"] = enabled_;
+    into["highlighted"] = highlighted_;
+    into["selected"] = selected_;
 }
 
 }  // namespace ui

@@ -29,6 +29,8 @@ public:
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
     ControlState state() const;
+    // Adds enabled, highlighted and selected.
+    void writeDescription(nlohmann::ordered_json& into) const override;
 
 protected:
     using View::View;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/DescriptionValues.h"
+
 namespace ui {
 
 std::shared_ptr<ImageView> ImageView::create(std::shared_ptr<graphics::Image> image) {
@@ -54,6 +56,11 @@ void drawImage(cairo_t* cr, const graphics::Image& image, Rect rect, ContentMode
     }
     image.drawInRect(cr, target);
     cairo_restore(cr);
+}
+
+void ImageView::writeDescription(nlohmann::ordered_json& into) const {
+    View::writeDescription(into);
+    into["image"] = description::picture(image_);
 }
 
 }  // namespace ui

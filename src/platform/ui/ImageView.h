@@ -15,6 +15,8 @@ public:
     void setImage(std::shared_ptr<graphics::Image> image);
     ContentMode contentMode() const { return mode_; }
     void setContentMode(ContentMode mode);
+    // Adds the picture's resource name.
+    void writeDescription(nlohmann::ordered_json& into) const override;
     void draw(cairo_t* cr, Rect bounds) const override;
 
 protected:

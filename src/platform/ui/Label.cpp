@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Log.h"
 
@@ -151,6 +152,11 @@ Size Label::sizeThatFits(double width) const {
 void Label::draw(cairo_t* cr, Rect bounds) const {
     View::draw(cr, bounds);
     drawText(cr, text_, font_, color_, bounds, alignment_, lines_);
+}
+
+void Label::writeDescription(nlohmann::ordered_json& into) const {
+    View::writeDescription(into);
+    into["text"] = text_;
 }
 
 }  // namespace ui

@@ -25,6 +25,8 @@ public:
     void setNumberOfLines(int lines);
     // The size the text needs within the width (0 = unlimited).
     Size sizeThatFits(double width) const;
+    // Adds the text.
+    void writeDescription(nlohmann::ordered_json& into) const override;
     void draw(cairo_t* cr, Rect bounds) const override;
 
 protected:

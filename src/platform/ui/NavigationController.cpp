@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WeakSelf.h"
@@ -222,6 +223,16 @@ void NavigationController::updateBar() {
                   foundation::weakCall(this, [](NavigationController& navigation) {
                       navigation.popViewController(true);
                   }));
+}
+
+void NavigationController::writeDescription(nlohmann::ordered_json& into) const {
+    ViewController::writeDescription(into);
+    auto stack = nlohmann::ordered_json::array();
+    for (const auto& controller : stack_) {
+        stack.push_back(nlohmann::ordered_json::object());
+        controller->writeDescription(stack.back());
+    }
+    into["viewControllers"] = std::move(stack);
 }
 
 }  // namespace ui

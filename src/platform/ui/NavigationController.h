@@ -44,6 +44,8 @@ public:
     void viewDidDisappear(bool animated) override;
     // The frame a screen's view gets under the bar.
     Rect contentFrame();
+    // Adds "viewControllers": the stack's descriptions, bottom first.
+    void writeDescription(nlohmann::ordered_json& into) const override;
 
 private:
     NavigationController() = default;

@@ -9,6 +9,8 @@
 #include "platform/foundation/WeakSelf.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DescriptionValues.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -197,6 +199,25 @@ void ProgressHUD::draw(cairo_t* cr, Rect bounds) const {
     cairo_restore(cr);
     if (mode_ == HUDMode::Indeterminate) drawActivityIndicator(cr, layout.indicator);
     drawText(cr, label_, kLabelFont, Color::white(), layout.label, TextAlignment::Center, 0);
+}
+
+void ProgressHUD::writeDescription(nlohmann::ordered_json& into) const {
+    View::writeDescription(into);
+    into["text"] = label_;
+    switch (mode_) {
+        case HUDMode::Indeterminate:
+            into["mode"] = "indeterminate";
+            break;
+        case HUDMode::CustomView:
+            into["mode"] = "customView";
+            break;
+        case HUDMode::Text:
+            into["mode"] = "text";
+            break;
+    }
+    auto icon = std::dynamic_pointer_cast<ImageView>(custom_);
+    into["icon"] = icon ? description::picture(icon->image()) : nlohmann::ordered_json(nullptr);
+    into["showing"] = showing_;
 }
 
 }  // namespace ui

@@ -42,6 +42,10 @@ public:
     void hide(bool animated, double afterDelay);
     bool isShowing() const { return showing_; }
 
+    // Adds the text, the mode, whether it shows, and the icon: the resource
+    // name of a custom view's picture (null when the custom view, if any, is
+    // no picture).
+    void writeDescription(nlohmann::ordered_json& into) const override;
     void draw(cairo_t* cr, Rect bounds) const override;
     void layoutSubviews() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <numbers>
 
 #include "platform/foundation/Log.h"
@@ -65,6 +66,11 @@ void ProgressView::draw(cairo_t* cr, Rect bounds) const {
     done.size.width = bounds.width() * progress_;
     fill(cr, done, tint_, rounded);
     cairo_restore(cr);
+}
+
+void ProgressView::writeDescription(nlohmann::ordered_json& into) const {
+    View::writeDescription(into);
+    into["progress"] = progress_;
 }
 
 }  // namespace ui

@@ -18,6 +18,8 @@ public:
     void setTrackTintColor(Color color);
     ProgressViewStyle progressViewStyle() const { return style_; }
     void setProgressViewStyle(ProgressViewStyle style) { style_ = style; }
+    // Adds the progress.
+    void writeDescription(nlohmann::ordered_json& into) const override;
     void draw(cairo_t* cr, Rect bounds) const override;
 
 protected:

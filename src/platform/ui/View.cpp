@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/DescriptionValues.h"
 
 namespace ui {
 
@@ -220,6 +221,26 @@ double View::presentationAlpha() const {
 
 Rect View::presentationFrame() const {
     return Animator::shared().presentationFrame(this).value_or(frame_);
+}
+
+void View::writeDescription(nlohmann::ordered_json& into) const {
+    into["class"] = className();
+    // The top-left corner of the bounds, which a scrolled view has away
+    // from (0, 0), is where the view's frame lies in the window.
+    into["frame"] = description::rect({convertToRoot(boundsOrigin_), frame_.size});
+    into["tag"] = tag_;
+    into["hidden"] = hidden_;
+    into["alpha"] = alpha_;
+    into["userInteractionEnabled"] = interaction_;
+}
+
+nlohmann::ordered_json View::treeDescription() const {
+    auto into = nlohmann::ordered_json::object();
+    writeDescription(into);
+    auto subviews = nlohmann::ordered_json::array();
+    for (const auto& sub : subviews_) subviews.push_back(sub->treeDescription());
+    into["subviews"] = std::move(subviews);
+    return into;
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +104,17 @@ public:
     // view's animations applied (the model values are already final).
     double presentationAlpha() const;
     Rect presentationFrame() const;
+
+    // What the view holds, for a person or a script reading the screen:
+    // class, frame in window points, tag, hidden, alpha and user
+    // interaction. Each subclass adds what it shows after calling its base;
+    // only values the view already holds, nothing worked out for the
+    // description. The subviews are not written here: treeDescription()
+    // adds them, so that a subclass's own fields come before them.
+    virtual void writeDescription(nlohmann::ordered_json& into) const;
+    // writeDescription(), then "subviews": each subview's tree description
+    // in drawing order (the last one in front).
+    nlohmann::ordered_json treeDescription() const;
 
 protected:
     View() = default;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DescriptionValues.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Screen.h"
@@ -181,6 +182,43 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     } else {
         finish();
     }
+}
+
+namespace {
+
+nlohmann::ordered_json itemsDescription(const std::vector<std::shared_ptr<BarButtonItem>>& items) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& item : items) {
+        if (!item) {
+            list.push_back(nullptr);
+            continue;
+        }
+        auto entry = nlohmann::ordered_json::object();
+        entry["title"] = item->title();
+        auto view = item->customView();
+        entry["customView"] = view ? view->treeDescription() : nlohmann::ordered_json(nullptr);
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+}  // namespace
+
+void ViewController::writeDescription(nlohmann::ordered_json& into) const {
+    into["class"] = description::typeName(typeid(*this));
+    into["title"] = title_;
+    auto& item = into["navigationItem"];
+    const auto& title = navigationItem_.title();
+    item["title"] = title ? nlohmann::ordered_json(*title) : nlohmann::ordered_json(nullptr);
+    item["hidesBackButton"] = navigationItem_.hidesBackButton();
+    item["left"] = itemsDescription(navigationItem_.leftBarButtonItems());
+    item["right"] = itemsDescription(navigationItem_.rightBarButtonItems());
+    auto titleView = navigationItem_.titleView();
+    item["titleView"] = titleView ? titleView->treeDescription() : nlohmann::ordered_json(nullptr);
+    if (presented_)
+        presented_->writeDescription(into["presentedViewController"]);
+    else
+        into["presentedViewController"] = nullptr;
 }
 
 }  // namespace ui

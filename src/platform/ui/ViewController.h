@@ -2,6 +2,7 @@
 // A view controller: loads its view lazily and receives the life-cycle calls.
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/ui/NavigationItem.h"
@@ -35,6 +36,7 @@ public:
     virtual void touchesBegan(const TouchSet& touches, const TouchEvent& event);
 
     NavigationItem& navigationItem() { return navigationItem_; }
+    const NavigationItem& navigationItem() const { return navigationItem_; }
     std::shared_ptr<NavigationController> navigationController() const;
     void setNavigationController(const std::weak_ptr<NavigationController>& nav) {
         navigation_ = nav;
@@ -53,6 +55,13 @@ public:
     void beginAppearance(bool appearing, bool animated);
     void endAppearance(bool appearing, bool animated);
     void layoutView();
+
+    // What the controller holds, for a person or a script reading the
+    // screen: its class, title, navigation item (title, left and right bar
+    // items, a custom item view with its tree) and the controller it
+    // presents (null when none). Subclasses add their own after calling
+    // their base; only values already held.
+    virtual void writeDescription(nlohmann::ordered_json& into) const;
 
 protected:
     ViewController() = default;

@@ -1,5 +1,7 @@
 #include "platform/ui/WebView.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/scripted/ScriptedEngine.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -129,6 +131,12 @@ void WebView::engineEstimatedProgress(double progress) {
     auto self = weak_from_this().lock();
     if (auto delegate = delegate_.lock(); self && delegate)
         delegate->webViewEstimatedProgress(*this, progress);
+}
+
+void WebView::writeDescription(nlohmann::ordered_json& into) const {
+    View::writeDescription(into);
+    into["url"] = currentURL();
+    into["loading"] = isLoading();
 }
 
 }  // namespace ui

@@ -57,6 +57,8 @@ public:
 
     engine::WebEngine& engine() const { return *engine_; }
     void setFrame(Rect frame) override;
+    // Adds the address the engine shows and whether it is loading.
+    void writeDescription(nlohmann::ordered_json& into) const override;
     void draw(cairo_t* cr, Rect bounds) const override;
 
 protected:

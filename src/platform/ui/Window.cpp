@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/WeakSelf.h"
 #include "platform/ui/Application.h"
 
@@ -56,6 +58,15 @@ void Window::makeKeyAndVisible() {
 
 bool Window::isKeyWindow() const {
     return Application::shared().keyWindow().get() == this;
+}
+
+void Window::writeDescription(nlohmann::ordered_json& into) const {
+    View::writeDescription(into);
+    into["key"] = isKeyWindow();
+    if (root_)
+        root_->writeDescription(into["rootViewController"]);
+    else
+        into["rootViewController"] = nullptr;
 }
 
 }  // namespace ui

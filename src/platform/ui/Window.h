@@ -18,6 +18,9 @@ public:
     // makes it key; the root controller's view appears.
     void makeKeyAndVisible();
     bool isKeyWindow() const;
+    // Adds whether it is the key window and its root controller's description
+    // (null without one).
+    void writeDescription(nlohmann::ordered_json& into) const override;
 
 protected:
     using View::View;

@@ -159,6 +159,8 @@ WebKitEngine::WebKitEngine() {
     g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+    touch_ = std::make_unique<MouseTouchEmulation>(
+        view_, [this](TouchPhase phase, graphics::Point point) { emulateTouch(phase, point); });
     registry().push_back(this);
 }
 
@@ -169,6 +171,7 @@ WebKitEngine::~WebKitEngine() {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
     g_signal_handlers_disconnect_by_data(view_, this);
+    touch_.reset();
     webkit_web_view_stop_loading(view_);
     if (!gtk_compat::removeFromParent(GTK_WIDGET(view_)))
         foundation::Log::write("WebKitEngine: web view left in an unknown container");
@@ -346,6 +349,23 @@ void WebKitEngine::scrollTo(graphics::Point offset, bool animated) {
                   "window.scrollTo({left: %.17g, top: %.17g, behavior: '%s'});", offset.x, offset.y,
                   animated ? "smooth" : "instant");
     runQuietly(script);
+}
+
+// --- touches from the mouse --------------------------------------------------
+
+void WebKitEngine::setMouseTouchEmulation(bool enabled) {
+    touch_->setEnabled(enabled);
+}
+
+bool WebKitEngine::mouseTouchEmulation() const {
+    return touch_->isEnabled();
+}
+
+void WebKitEngine::emulateTouch(TouchPhase phase, graphics::Point pointInView) {
+    // The page's client coordinates are the widget's, divided by the zoom.
+    double zoom = webkit_web_view_get_zoom_level(view_);
+    if (!(zoom > 0)) zoom = 1;
+    runQuietly(touchEventScript(phase, {pointInView.x / zoom, pointInView.y / zoom}));
 }
 
 // --- placement and pictures -------------------------------------------------

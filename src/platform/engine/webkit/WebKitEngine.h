@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/engine/WebEngine.h"
+#include "platform/engine/webkit/MouseTouchEmulation.h"
 
 namespace engine {
 
@@ -71,6 +72,13 @@ public:
     // cairo_surface_reference. Dropped when this engine is destroyed first.
     void snapshot(SnapshotCallback done) override;
 
+    // Touches from the mouse (see MouseTouchEmulation.h); on by default.
+    void setMouseTouchEmulation(bool enabled);
+    bool mouseTouchEmulation() const;
+    // Delivers one touch to the page at a point of the widget, as a press,
+    // drag or release of the mouse does while the emulation is on.
+    void emulateTouch(TouchPhase phase, graphics::Point pointInView);
+
 private:
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
@@ -87,6 +95,7 @@ private:
     WebKitWebView* view_ = nullptr;
     GCancellable* cancellable_ = nullptr;
     std::unique_ptr<UserAgentOverride> agent_;
+    std::unique_ptr<MouseTouchEmulation> touch_;
     // Cleared in the destructor: lets a handler see that a client call
     // destroyed this engine.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
