@@ -49,6 +49,7 @@ std::string usage() {
            "  --dump-views FILE     write the screen's description (as dump-views prints it)\n"
            "                        just before quitting\n"
            "  --album DIR           where saved pictures go (default: the pictures folder)\n"
+           "  --share-result CODE   the share stand-in's answer to every post (default 200)\n"
            "  --version             the application's name and version, and WebKitGTK's\n"
            "  --help                this text\n"
            "environment:\n"
@@ -111,7 +112,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        bool known = textOptions.count(name) || name == "--quit-after";
+        bool known = textOptions.count(name) || name == "--quit-after" || name == "--share-result";
         if (!known) return {std::nullopt, "unknown option: " + name};
         if (!value) {
             if (i + 1 >= arguments.size()) return {std::nullopt, name + ": missing value"};
@@ -124,6 +125,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             options.quitAfterSeconds = seconds;
             continue;
         }
+        if (name == "--share-result") {
+            char* end = nullptr;
+            long code = std::strtol(value->c_str(), &end, 10);
+            if (value->empty() || *end != '\0' || code < 100 || code > 999)
+                return {std::nullopt, "--share-result: not a response code: \"" + *value + "\""};
+            options.shareResult = static_cast<int>(code);
+            continue;
+        }
         if (value->empty()) return {std::nullopt, name + ": empty value"};
         *textOptions.at(name) = *value;
     }
@@ -132,7 +141,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                   options.command == Command::DumpViews || options.command == Command::Tap;
     if (remote && (!options.site.empty() || !options.logFile.empty() || options.quitAfterSeconds ||
                    !options.screenshotFile.empty() || !options.dumpViewsFile.empty() ||
-                   !options.albumDirectory.empty()))
+                   !options.albumDirectory.empty() || options.shareResult))
         return {std::nullopt, "push, open-url, dump-views and tap take only --data-dir"};
     if (options.command == Command::Demo && !options.site.empty())
         return {std::nullopt, "demo: --site is the demo site's own address; leave it out"};

@@ -30,7 +30,9 @@ struct Options {
     std::string screenshotFile;
     std::string dumpViewsFile;
     std::string albumDirectory;  // empty: the user's pictures folder
-    std::string argument;        // the JSON of push, the URL of open-url; "-": standard input
+    // The share stand-in's answer to every post (200: shared).
+    std::optional<int> shareResult;
+    std::string argument;  // the JSON of push, the URL of open-url; "-": standard input
 };
 
 struct ParseResult {

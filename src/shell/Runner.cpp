@@ -22,6 +22,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/ShareClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PhotoAlbum.h"
@@ -117,6 +118,7 @@ bool Runner::prepare() {
     foundation::Keychain::shared().setStorageDirectory(dataDirectory_);
     engine::WebKitEngine::setDataDirectory(dataDirectory_);
     if (!options_.albumDirectory.empty()) ui::PhotoAlbum::setDirectory(options_.albumDirectory);
+    if (options_.shareResult) services::ShareClient::setPostResponseCode(*options_.shareResult);
     // The program's own files, next to the running executable (installed or
     // in the build tree), wherever it is started from.
     foundation::Bundle bundle(app::kBundleName);

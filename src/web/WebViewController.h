@@ -134,6 +134,8 @@ public:
     void openGallery();
     void logonWeixin();
     void shareToQQ();
+    // One post through the share client with the container's picture.
+    void postShare(const char* target, const std::string& text);
     void startPayment(const std::optional<std::string>& tansid);
 
     // Share sheets' reports.

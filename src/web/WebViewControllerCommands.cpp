@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "support/StubTrace.h"
+#include "support/WebAddress.h"
 #include "web/WebViewController.h"
 
 namespace app {
@@ -90,6 +91,13 @@ void WebViewController::setShareTexts(const PageCommandArguments& contentUrlImag
 
 // title, link, sharebutton, longclick
 void WebViewController::commandOpenNewWindow(const PageCommandArguments& a) {
+    // A new window carries the device token in its agent and the page's
+    // share texts: it opens web pages only, never script or local files.
+    if (!isWebAddress(a[1].text.value_or(""))) {
+        Log::write("app_util_openNewWindow: not opening \"" + Log::excerpt(a[1].text.value_or("")) +
+                   "\": only http and https pages open");
+        return;
+    }
     auto page = WebViewController::create();
     page->url = a[1].text.value_or("");
     page->strTitle = a[0].text.value_or("");

@@ -74,9 +74,6 @@ void WebViewController::showPopover(ui::Control&, const ui::TouchEvent&) {
 void WebViewController::searchButtonClicked() {
     traceNotYetBuilt("searchButtonClicked");
 }
-void WebViewController::shareBtnClicked() {
-    traceNotYetBuilt("shareBtnClicked");
-}
 void WebViewController::setBtnClicked() {
     traceNotYetBuilt("setBtnClicked");
 }

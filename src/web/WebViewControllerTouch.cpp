@@ -110,6 +110,10 @@ void WebViewController::handleLongTouch() {
     // A page's picture address can be a data: address of megabytes.
     Log::write(Log::excerpt(imgURL));
     if (gesState != 0 || mbShowingShareTileSheet) return;
+    // The image sheet shares strShareImg: after a long press that is the
+    // pressed picture, as after "app_share_shareImgFromPage", not whatever
+    // picture the page last set.
+    if (!imgURL.empty()) strShareImg = imgURL;
     openImageShareSheet();
 }
 

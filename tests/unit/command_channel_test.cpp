@@ -460,33 +460,47 @@ TEST_F(CommandChannelTest, ShareTextCommands) {
                                   {"title", "T%2BU"}};
     struct Case {
         const char* name;
-        const char* after;  // what the command hands on to, logged
-        int shareFrom;      // nShareFromWhere afterwards (5 untouched)
+        bool opensContentSheet;
+        const char* posted;  // the share client's record of the post, if any
+        int shareFrom;       // nShareFromWhere afterwards (5 untouched)
     };
     const Case cases[] = {
-        {"app_share_setShareInfo", nullptr, 5},
-        {"app_share_shareFromPage", "shareBtnClicked", 0},
-        {"app_share_shareToQQ",
-         "shareToQQ title=\"T+U\" text=\"内容\" link=\"http://a.test/\" "
-         "image=\"http://a.test/p.png\"",
+        {"app_share_setShareInfo", false, nullptr, 5},
+        {"app_share_shareFromPage", true, nullptr, 0},
+        {"app_share_shareToQQ", false,
+         "share.post([qq], \"内容\", resource(1, \"http://a.test/p.png\"), qq: link "
+         "\"http://a.test/\" title \"T+U\" qqMessageType 0)",
          5},
+    };
+    auto sheetsOnScreen = [] {
+        int count = 0;
+        for (const auto& window : ui::Application::shared().windows())
+            for (const auto& view : window->rootViewController()->view()->subviews())
+                count += std::string(view->className()) == "ShareTileSheet";
+        return count;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         root->nShareFromWhere = 5;
-        foundation::Log::clear();
+        root->mbShowingShareTileSheet = false;
+        services::CallRecorder::clear();
+        int sheetsBefore = sheetsOnScreen();
         EXPECT_FALSE(send(commandURL(c.name, given)));
         EXPECT_EQ(root->strShareText, "内容");
         EXPECT_EQ(root->strShareLink, "http://a.test/");
         EXPECT_EQ(root->strShareImg, "http://a.test/p.png");
         EXPECT_EQ(root->strShareTitle, "T+U");
         EXPECT_EQ(root->nShareFromWhere, c.shareFrom);
-        if (c.after) {
-            EXPECT_EQ(logCount(c.after), 1) << c.after;
-        }
+        EXPECT_EQ(sheetsOnScreen() - sheetsBefore, c.opensContentSheet ? 1 : 0);
+        EXPECT_EQ(root->mbShowingShareTileSheet, c.opensContentSheet);
+        if (c.posted)
+            EXPECT_EQ(services::CallRecorder::calls(), std::vector<std::string>{c.posted});
+        else
+            EXPECT_TRUE(services::CallRecorder::calls().empty());
 
         // Absent or undecodable texts are emptied, and the defaults fill the
         // title and the text.
+        root->mbShowingShareTileSheet = false;
         root->strShareLink = root->strShareImg = "old";
         EXPECT_FALSE(send(commandURL(c.name, {{"title", "%ZZ"}, {"url", 3}})));
         EXPECT_EQ(root->strShareText, "quorlin神器");

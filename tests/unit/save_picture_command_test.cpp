@@ -11,7 +11,9 @@
 #include "CommandChannelSupport.h"
 #include "DemoServer.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoAlbum.h"
+#include "platform/ui/ProgressHUD.h"
 
 using namespace testing_support;
 
@@ -19,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kReport = "imageDidFinishSavingWithError";
+// What the user is shown at the end of a save.
+constexpr const char* kSaved = "成功保存到相册";
+constexpr const char* kFailed = "保存失败";
 
 class SavePictureCommandTest : public CommandChannelTest {
 protected:
@@ -36,12 +40,26 @@ protected:
         if (address) params["imageUrl"] = foundation::percentEncode(*address);
         return send(commandURL("app_share_saveImag", params));
     }
-    // The lines that report the end of a save.
+    // The HUDs on the windows that report the end of a save, with their
+    // icons: "成功保存到相册 success" or "保存失败 error".
     static std::vector<std::string> reports() {
         std::vector<std::string> found;
-        for (const auto& line : foundation::Log::lines())
-            if (line.rfind(kReport, 0) == 0) found.push_back(line);
+        for (const auto& window : ui::Application::shared().windows())
+            for (const auto& view : window->subviews())
+                if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view)) {
+                    auto icon = std::dynamic_pointer_cast<ui::ImageView>(hud->customView());
+                    auto picture = icon && icon->image() ? icon->image()->resourceName() : "";
+                    found.push_back(hud->labelText() + " " +
+                                    (picture.find("success") != std::string::npos ? "success"
+                                     : picture.find("error") != std::string::npos ? "error"
+                                                                                  : "none"));
+                }
         return found;
+    }
+    static void removeReports() {
+        for (const auto& window : ui::Application::shared().windows())
+            for (const auto& view : std::vector(window->subviews()))
+                if (std::dynamic_pointer_cast<ui::ProgressHUD>(view)) view->removeFromSuperview();
     }
     // Turns of the main loop until the save has been reported (the
     // transfer runs on the global queue); gives up after 20 seconds.
@@ -115,6 +133,7 @@ TEST_F(SavePictureCommandTest, PictureGoesIntoTheAlbumAndEveryFailureIsReported)
         SCOPED_TRACE(c.what);
         auto before = ui::PhotoAlbum::pictureFiles().size();
         foundation::Log::clear();
+        removeReports();
         EXPECT_FALSE(save(c.address));
         EXPECT_EQ(root->strShareImg, c.address.value_or(""));
         if (c.address && c.address->rfind("http", 0) == 0) {
@@ -126,7 +145,7 @@ TEST_F(SavePictureCommandTest, PictureGoesIntoTheAlbumAndEveryFailureIsReported)
         ASSERT_EQ(lines.size(), 1u);
         auto after = ui::PhotoAlbum::pictureFiles();
         if (c.saved) {
-            EXPECT_EQ(lines[0], std::string(kReport) + " saved");
+            EXPECT_EQ(lines[0], std::string(kSaved) + " success");
             ASSERT_EQ(after.size(), before + 1);
             auto bytes = [](const std::string& path) {
                 std::ifstream in(path, std::ios::binary);
@@ -137,7 +156,7 @@ TEST_F(SavePictureCommandTest, PictureGoesIntoTheAlbumAndEveryFailureIsReported)
             EXPECT_EQ((*stored)->pixelWidth(), 4);
             EXPECT_EQ((*stored)->pixelHeight(), 3);
         } else {
-            EXPECT_NE(lines[0], std::string(kReport) + " saved");
+            EXPECT_EQ(lines[0], std::string(kFailed) + " error");
             EXPECT_EQ(after.size(), before);
             bool explained = false;
             for (const auto& line : foundation::Log::lines())
@@ -159,6 +178,7 @@ TEST_F(SavePictureCommandTest, AContainerGoneBeforeTheDownloadEnds) {
     page.reset();
     EXPECT_TRUE(gone.expired());
     foundation::Log::clear();
+    removeReports();
     // A second save from the start page, to the same closed port: once it
     // has been reported, the first answer has come too (give it a little
     // longer, the queue has several threads) and found nobody.

@@ -32,15 +32,21 @@ protected:
         ASSERT_TRUE(button);
         button->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
     }
-    // Exactly one line of the given bar action since the log was cleared, and
-    // none of the others (no action at all when null).
-    static void expectOnlyAction(const char* action) {
+    // Exactly the given bar action since the log was cleared, and none of the
+    // others (no action at all when null). The share button opens the
+    // content sheet; the other actions log a line while they are stand-ins.
+    static void expectOnlyAction(const app::WebViewController& page, const char* action) {
         for (const char* line : kActionLines)
             EXPECT_EQ(logCount(line), action && std::string(action) == line ? 1 : 0) << line;
+        bool share = action && std::string(action) == kShare;
+        EXPECT_EQ(page.mbShowingShareTileSheet, share);
+        if (share) {
+            EXPECT_EQ(page.nShareFromWhere, 0);
+        }
     }
-    // The lines the bar actions log while their features are stand-ins.
+    static constexpr const char* kShare = "shareBtnClicked";
     static constexpr const char* kActionLines[] = {"showPopover", "searchButtonClicked",
-                                                   "shareBtnClicked", "setBtnClicked"};
+                                                   "setBtnClicked"};
 };
 
 TEST_F(WebContainerTest, NavigationBarLayouts) {
@@ -120,7 +126,7 @@ TEST_F(WebContainerTest, BarButtonsActOnTap) {
         foundation::Log::clear();
         tap(items[c.index]);
         foundation::RunLoop::main().advance(1);
-        expectOnlyAction(c.action);
+        expectOnlyAction(*page, c.action);
         if (c.action) {
             // An action that is not the back button leaves the page where it is.
             EXPECT_EQ(navigation()->viewControllers().size(), 2u);
@@ -149,7 +155,7 @@ TEST_F(WebContainerTest, StartPageButtonsCallTheirActions) {
         foundation::Log::clear();
         tap(item.rightBarButtonItems()[c.index]);
         foundation::RunLoop::main().advance(1);
-        expectOnlyAction(c.action);
+        expectOnlyAction(*delegate->mwebVc, c.action);
         EXPECT_EQ(navigation()->viewControllers().size(), 1u);
     }
 }
