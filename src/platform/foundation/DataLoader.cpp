@@ -175,6 +175,9 @@ void DataLoader::load(const std::string& url, LoadLimits limits,
         complete(std::move(completion), failure(std::move(error)));
         return;
     }
+    // libcurl's global set-up (OpenSSL's among it) is not thread-safe: done
+    // here, on the caller's thread, before any transfer can run.
+    initialiseCurl();
     GlobalQueue::defaultPriority().async(
         [url, limits, completion = std::move(completion)]() mutable {
             auto result = transfer(url, limits);
