@@ -134,6 +134,10 @@ public:
     void openGallery();
     void logonWeixin();
     void shareToQQ();
+    // The share menu's action-sheet handler (no screen shows that sheet):
+    // WeChat chat, WeChat Moments, then save or copy; the last button
+    // cancels.
+    void actionSheetClickedButtonAtIndex(std::int64_t buttonIndex, std::int64_t numberOfButtons);
     // One post through the share client with the container's picture.
     void postShare(const char* target, const std::string& text);
     void startPayment(const std::optional<std::string>& tansid);

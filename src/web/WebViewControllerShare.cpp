@@ -3,8 +3,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WeakSelf.h"
 #include "platform/services/ShareClient.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Pasteboard.h"
 #include "share/ShareTileSheet.h"
 #include "support/HUD.h"
+#include "support/StubTrace.h"
 #include "web/WebViewController.h"
 
 namespace app {
@@ -118,6 +121,35 @@ void WebViewController::imageDidFinishSavingWithError(const std::shared_ptr<grap
         HUD::showError("保存失败");
     } else {
         HUD::showSuccess("成功保存到相册");
+    }
+}
+
+void WebViewController::actionSheetClickedButtonAtIndex(std::int64_t buttonIndex,
+                                                        std::int64_t numberOfButtons) {
+    // No screen makes this action sheet; the handler stays as the share
+    // menu it once served would use it.
+    if (buttonIndex == numberOfButtons - 1) return;
+    const bool image = nShareFromWhere != 0;
+    switch (buttonIndex) {
+        case 0:
+            traceNotYetBuilt(image ? "sendImageContent image=" + Log::excerpt(strShareImg)
+                                   : "sendLinkContent title=" + Log::excerpt(strShareTitle));
+            break;
+        case 1:
+            traceNotYetBuilt(image
+                                 ? "sendImageContentToFriends image=" + Log::excerpt(strShareImg)
+                                 : "sendLinkContentToFriends title=" + Log::excerpt(strShareTitle));
+            break;
+        case 2:
+            if (nShareFromWhere == 1) {
+                saveImageToAlbum(strShareImg);
+            } else if (auto link = decodeFromPercentEscapeString(strShareLink)) {
+                ui::Pasteboard::general().setString(*link);
+                ui::AlertView::create(std::nullopt, "内容已复制到剪切板！", {}, "确定")->show();
+            }
+            break;
+        default:
+            break;
     }
 }
 

@@ -136,4 +136,24 @@ TEST_F(ShareDispatchTest, ANewWindowOpensOnlyWebPages) {
     EXPECT_EQ(navigation()->viewControllers().size(), 2u);
 }
 
+// The action-sheet handler no screen uses: its third button saves the image
+// sheet's picture or copies the decoded link; the last one does nothing.
+TEST_F(ShareDispatchTest, ActionSheetThirdButtonCopiesOrSavesAndTheLastCancels) {
+    root->strShareLink = "http%3A%2F%2Fa.test%2Fpage";
+    root->nShareFromWhere = 0;
+    root->actionSheetClickedButtonAtIndex(2, 4);
+    EXPECT_EQ(ui::Pasteboard::general().string(), std::optional<std::string>("http://a.test/page"));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+
+    ui::Pasteboard::general().reset();
+    root->actionSheetClickedButtonAtIndex(3, 4);
+    EXPECT_FALSE(ui::Pasteboard::general().string());
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+
+    // A link that does not decode is not copied.
+    root->strShareLink = "%ZZ";
+    root->actionSheetClickedButtonAtIndex(2, 4);
+    EXPECT_FALSE(ui::Pasteboard::general().string());
+}
+
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The page both loops run: one large picture at a known place, and a script
+// that sends touch starts on it as the application's touch script would,
+// one at a time, and times each from the send to the moment the native
+// side's "document.elementFromPoint" query reaches the page.
+//
+// The page's interface, for the harness's scripts:
+//   startTrips(count)  begins a batch; the title says "running", then
+//                      "done COUNT" when every trip has come back
+//   tripResults()      JSON {"first": [...], "second": [...]}: per trip, the
+//                      milliseconds from the send to the first query (the
+//                      tag name) and to the second (the picture's address)
+//   tripStatus()       JSON of how far the batch got, for a failure report
+//   clockResolution()  the smallest step of performance.now() seen here
+// After a batch the page sends a touch end, so no long press stays armed.
+#include <string>
+
+namespace roundtrip {
+
+// The touch point, well inside the picture.
+inline constexpr int kTouchX = 150;
+inline constexpr int kTouchY = 200;
+
+// Writes index.html and its picture into folder; false with the reason in
+// error when it cannot.
+bool writeTripPage(const std::string& folder, std::string& error);
+
+}  // namespace roundtrip
