@@ -13,7 +13,7 @@ PACKAGES := cmake make g++ pkg-config git \
 	libwebkitgtk-6.0-dev libgtk-4-dev libcurl4-openssl-dev nlohmann-json3-dev \
 	libpugixml-dev libssl-dev uuid-dev libcairo2-dev libgdk-pixbuf-2.0-dev \
 	libpango1.0-dev fonts-wqy-microhei libcpp-httplib-dev \
-	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
+	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip \
 	clang libclang-rt-dev
 
 PREFIX ?= /usr/local
@@ -71,6 +71,11 @@ bench: build
 .PHONY: bench-launch
 bench-launch: build
 	xvfb-run -a $(BUILD)/bench/launch_bench
+
+# The page-to-application-to-page round trip against a bare WebKitGTK loop.
+.PHONY: bench-roundtrip
+bench-roundtrip: build
+	xvfb-run -a $(BUILD)/bench/roundtrip_bench
 
 # libFuzzer (Debian's clang) on the control socket's request reader and the
 # push payload's checks, each for FUZZ_SECONDS, in a build of its own with

@@ -46,7 +46,7 @@ constexpr const char* kPageTail = R"(;
   function next() {
     if (batch.done >= batch.count) {
       batch.running = false;
-      document.title = 'done ' + batch.done;
+      document.title = 'done ' + batch.serial + ' ' + batch.done;
       setTimeout(function () { location.href = 'mirvatolsenweb:touch:end'; }, 0);
       return;
     }
@@ -55,10 +55,10 @@ constexpr const char* kPageTail = R"(;
     location.href = 'mirvatolsenweb:touch:start:' + X + ':' + Y;
   }
 
-  window.startTrips = function (count) {
-    batch = { count: count, done: 0, queries: 0, sentAt: 0, hit: '', running: true,
+  window.startTrips = function (count, serial) {
+    batch = { count: count, serial: serial, done: 0, queries: 0, sentAt: 0, hit: '', running: true,
               first: [], second: [] };
-    document.title = 'running';
+    document.title = 'running ' + serial;
     setTimeout(next, 0);
     return 'started';
   };

@@ -5,13 +5,18 @@
 // side's "document.elementFromPoint" query reaches the page.
 //
 // The page's interface, for the harness's scripts:
-//   startTrips(count)  begins a batch; the title says "running", then
-//                      "done COUNT" when every trip has come back
+//   startTrips(count, serial)
+//                      begins a batch; the title says "running SERIAL",
+//                      then "done SERIAL COUNT" when every trip has come
+//                      back (the serial tells one batch's end from the last)
 //   tripResults()      JSON {"first": [...], "second": [...]}: per trip, the
 //                      milliseconds from the send to the first query (the
 //                      tag name) and to the second (the picture's address)
 //   tripStatus()       JSON of how far the batch got, for a failure report
-//   clockResolution()  the smallest step of performance.now() seen here
+//   clockResolution()  the smallest step of performance.now() seen here: fine
+//                      only where the page is cross-origin isolated (served
+//                      with COOP same-origin and COEP require-corp); else
+//                      WebKit rounds it to a millisecond
 // After a batch the page sends a touch end, so no long press stays armed.
 #include <string>
 

@@ -50,6 +50,8 @@ std::string usage() {
            "                        just before quitting\n"
            "  --album DIR           where saved pictures go (default: the pictures folder)\n"
            "  --share-result CODE   the share stand-in's answer to every post (default 200)\n"
+           "  --download-timeout SECONDS  how long a picture download for the album may\n"
+           "                        take in all (default 30)\n"
            "  --version             the application's name and version, and WebKitGTK's\n"
            "  --help                this text\n"
            "environment:\n"
@@ -112,7 +114,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        bool known = textOptions.count(name) || name == "--quit-after" || name == "--share-result";
+        bool known = textOptions.count(name) || name == "--quit-after" ||
+                     name == "--share-result" || name == "--download-timeout";
         if (!known) return {std::nullopt, "unknown option: " + name};
         if (!value) {
             if (i + 1 >= arguments.size()) return {std::nullopt, name + ": missing value"};
@@ -123,6 +126,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             if (!seconds)
                 return {std::nullopt, "--quit-after: not a number of seconds: \"" + *value + "\""};
             options.quitAfterSeconds = seconds;
+            continue;
+        }
+        if (name == "--download-timeout") {
+            auto seconds = parseSeconds(*value);
+            if (!seconds || *seconds == 0)
+                return {std::nullopt,
+                        "--download-timeout: not a positive number of seconds: \"" + *value + "\""};
+            options.downloadTimeoutSeconds = seconds;
             continue;
         }
         if (name == "--share-result") {
@@ -139,9 +150,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
 
     bool remote = options.command == Command::Push || options.command == Command::OpenURL ||
                   options.command == Command::DumpViews || options.command == Command::Tap;
-    if (remote && (!options.site.empty() || !options.logFile.empty() || options.quitAfterSeconds ||
-                   !options.screenshotFile.empty() || !options.dumpViewsFile.empty() ||
-                   !options.albumDirectory.empty() || options.shareResult))
+    if (remote &&
+        (!options.site.empty() || !options.logFile.empty() || options.quitAfterSeconds ||
+         !options.screenshotFile.empty() || !options.dumpViewsFile.empty() ||
+         !options.albumDirectory.empty() || options.shareResult || options.downloadTimeoutSeconds))
         return {std::nullopt, "push, open-url, dump-views and tap take only --data-dir"};
     if (options.command == Command::Demo && !options.site.empty())
         return {std::nullopt, "demo: --site is the demo site's own address; leave it out"};

@@ -32,6 +32,9 @@ struct Options {
     std::string albumDirectory;  // empty: the user's pictures folder
     // The share stand-in's answer to every post (200: shared).
     std::optional<int> shareResult;
+    // How long a page's picture download for the album may take in all
+    // (nothing: the built-in 30 s); tests shorten it to see a dead server fail.
+    std::optional<double> downloadTimeoutSeconds;
     std::string argument;  // the JSON of push, the URL of open-url; "-": standard input
 };
 

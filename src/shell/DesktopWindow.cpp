@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -70,6 +71,15 @@ DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
     // same point; the layer itself never takes a click.
     gtk_widget_set_can_target(front_, FALSE);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), front_);
+
+    // Ahead of the web widgets, which otherwise take every click over a
+    // page, also where an alert or a sheet is drawn in front of it.
+    GtkGesture* cover = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(cover), GDK_BUTTON_PRIMARY);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(cover), GTK_PHASE_CAPTURE);
+    g_signal_connect(cover, "pressed", G_CALLBACK(onCoveredPagePressed), this);
+    g_signal_connect(cover, "released", G_CALLBACK(onCoveredPageReleased), this);
+    gtk_widget_add_controller(overlay_, GTK_EVENT_CONTROLLER(cover));
 
     tickSource_ = g_timeout_add(kTickMilliseconds, onTick, this);
 }
@@ -206,6 +216,40 @@ void DesktopWindow::drawFront(GtkDrawingArea*, cairo_t* cr, int, int, gpointer d
 
 void DesktopWindow::onClickReleased(GtkGestureClick*, int, double x, double y, gpointer) {
     ui::Application::shared().tap({x, y});
+}
+
+void DesktopWindow::onCoveredPagePressed(GtkGestureClick* gesture, int, double x, double y,
+                                         gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    // Claimed in the capture phase, the click goes no further down; denied,
+    // it goes on to the page (or to the back area) as before.
+    self->clickClaimed_ = self->coversPage(x, y);
+    gtk_gesture_set_state(GTK_GESTURE(gesture), self->clickClaimed_ ? GTK_EVENT_SEQUENCE_CLAIMED
+                                                                    : GTK_EVENT_SEQUENCE_DENIED);
+}
+
+void DesktopWindow::onCoveredPageReleased(GtkGestureClick*, int, double x, double y,
+                                          gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    if (!self->clickClaimed_) return;
+    self->clickClaimed_ = false;
+    // The overlay and the back area share their coordinates.
+    ui::Application::shared().tap({x, y});
+}
+
+bool DesktopWindow::coversPage(double x, double y) const {
+    bool overPage = false;
+    for (const auto& [widget, rect] : placement_)
+        if (gtk_widget_get_visible(widget) && x >= rect.x && x < rect.x + rect.width &&
+            y >= rect.y && y < rect.y + rect.height)
+            overPage = true;
+    auto window = shownWindow();
+    if (!overPage || !window) return false;
+    ui::Point inWindow{x - window->frame().minX(), y - window->frame().minY()};
+    auto hit = window->hitTest(inWindow);
+    for (auto view = hit; view; view = view->superview())
+        if (std::strcmp(view->className(), "WebView") == 0) return false;
+    return hit != nullptr;
 }
 
 gboolean DesktopWindow::onCloseRequest(GtkWindow*, gpointer data) {

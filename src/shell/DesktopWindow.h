@@ -7,6 +7,10 @@
 //   front drawing area  what lies in front of the page (bars, progress) and
 //                       the status bar; lets every click through
 //
+// A click over a page that one of the application's own views covers (an
+// alert, a share sheet) is that view's: the window takes it before the web
+// widget sees it.
+//
 // A ~16 ms tick follows the view tree: it redraws when the display
 // generation moves and re-places the widgets when frames change.
 #include <gtk/gtk.h>
@@ -39,6 +43,10 @@ private:
     static void drawFront(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
     static void onClickReleased(GtkGestureClick* gesture, int presses, double x, double y,
                                 gpointer self);
+    static void onCoveredPagePressed(GtkGestureClick* gesture, int presses, double x, double y,
+                                     gpointer self);
+    static void onCoveredPageReleased(GtkGestureClick* gesture, int presses, double x, double y,
+                                      gpointer self);
     static gboolean onChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation,
                                     gpointer self);
     static gboolean onCloseRequest(GtkWindow* window, gpointer self);
@@ -49,6 +57,9 @@ private:
     // moved.
     bool placePageWidgets();
     void restack(const std::vector<GtkWidget*>& order);
+    // True when the point (overlay coordinates) is over a shown web widget
+    // but the application's views in front of it take the tap there.
+    bool coversPage(double x, double y) const;
     std::shared_ptr<ui::Window> shownWindow() const;
 
     std::function<void()> onCloseRequest_;
@@ -62,6 +73,8 @@ private:
     // Where each shown web widget stands, in overlay coordinates.
     std::map<GtkWidget*, GdkRectangle> placement_;
     std::vector<GtkWidget*> stacking_;
+    // The click under way is the application's views', not the page's.
+    bool clickClaimed_ = false;
 };
 
 }  // namespace shell

@@ -29,6 +29,7 @@
 #include "shell/RemoteCommands.h"
 #include "shell/Screenshot.h"
 #include "shell/ViewDump.h"
+#include "web/PictureDownload.h"
 
 namespace shell {
 
@@ -119,6 +120,8 @@ bool Runner::prepare() {
     engine::WebKitEngine::setDataDirectory(dataDirectory_);
     if (!options_.albumDirectory.empty()) ui::PhotoAlbum::setDirectory(options_.albumDirectory);
     if (options_.shareResult) services::ShareClient::setPostResponseCode(*options_.shareResult);
+    if (options_.downloadTimeoutSeconds)
+        app::setPictureDownloadTimeout(*options_.downloadTimeoutSeconds);
     // The program's own files, next to the running executable (installed or
     // in the build tree), wherever it is started from.
     foundation::Bundle bundle(app::kBundleName);

@@ -5,11 +5,14 @@
 // The download runs on the global queue with connect and total time-outs
 // and a size limit, and the rest continues on the main thread when it ends:
 // a dead or endless server must not freeze the screen.
+#include <algorithm>
+
 #include "platform/foundation/DataLoader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WeakSelf.h"
 #include "platform/ui/PhotoAlbum.h"
 #include "support/WebAddress.h"
+#include "web/PictureDownload.h"
 #include "web/WebViewController.h"
 
 namespace app {
@@ -20,9 +23,18 @@ namespace {
 
 // Pictures a page offers are small; a server that takes longer than this
 // has failed as far as the user is concerned.
-const foundation::LoadLimits kPictureDownloadLimits{10, 30, 32 * 1024 * 1024};
+foundation::LoadLimits& pictureDownloadLimits() {
+    static foundation::LoadLimits limits{10, 30, 32 * 1024 * 1024};
+    return limits;
+}
 
 }  // namespace
+
+void setPictureDownloadTimeout(double seconds) {
+    auto& limits = pictureDownloadLimits();
+    limits.totalTimeoutSeconds = seconds;
+    limits.connectTimeoutSeconds = std::min(limits.connectTimeoutSeconds, seconds);
+}
 
 void WebViewController::saveImageToAlbum(const std::string& address) {
     if (!isWebAddress(address)) {
@@ -33,7 +45,7 @@ void WebViewController::saveImageToAlbum(const std::string& address) {
     }
     // A report for a container that is gone by then is dropped.
     foundation::DataLoader::load(
-        address, kPictureDownloadLimits,
+        address, pictureDownloadLimits(),
         foundation::weakCall(this, [](WebViewController& self,
                                       foundation::Result<std::string> body) {
             if (!body) {

@@ -1,0 +1,752 @@
+// Page commands end to end, with the real web engine under Xvfb: pages on
+// 127.0.0.1 send "qrlncall://NAME?p=JSON" navigations, and what the user
+// would see is read back through `qrln dump-views`, the X clipboard, the
+// share stand-in's call record, the album folder and the servers' hits.
+// Screens are tapped with `qrln tap`; the long press is a real mouse press on
+// the window (xdotool), which the engine turns into the page's touch events,
+// and a real click shows that the application's views in front of a page
+// take the clicks there.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "E2eProcess.h"
+#include "E2eSupport.h"
+#include "RecordingServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Child;
+using e2e::readFile;
+using e2e::waitFor;
+using Json = nlohmann::json;
+
+// The page area starts below the status bar and the navigation bar.
+constexpr double kPageTop = 20 + 44;
+// The picture the long-press page shows, in page points.
+constexpr int kPictureLeft = 40, kPictureTop = 100, kPictureSize = 300;
+// A press held this long is a long press (the app's timer takes 0.8 s).
+constexpr auto kLongPress = std::chrono::milliseconds(1200);
+// The share sheets slide in for 0.25 s and take no taps on their buttons
+// meanwhile; this is waited after a sheet is first seen.
+constexpr auto kAfterSlideIn = std::chrono::milliseconds(600);
+// The album download's time-out for the dead-server case (the app's own is
+// 30 s): long enough for a dump of the screen to come and go within it.
+constexpr int kDownloadTimeoutSeconds = 4;
+
+// A picture of one colour, as PNG bytes.
+std::string pngOfColour(int width, int height, guint32 rgba) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    gdk_pixbuf_fill(pixbuf, rgba);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    std::string bytes;
+    if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr))
+        bytes.assign(buffer, size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return bytes;
+}
+
+// A server that takes connections and never answers: the kernel completes
+// each connection, the server reads what comes and says nothing. It counts
+// connections taken and connections the client has closed.
+class SilentServer {
+public:
+    SilentServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(listener_, 16) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) close(listener_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    bool listening() const { return port_ != 0; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int taken() const { return taken_; }
+    int closedByClient() const { return closed_; }
+
+private:
+    void serve() {
+        std::vector<int> open;
+        while (!stop_) {
+            std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+            for (int fd : open) watched.push_back({fd, POLLIN, 0});
+            if (poll(watched.data(), watched.size(), 50) <= 0) continue;
+            if (watched[0].revents & POLLIN) {
+                int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    open.push_back(fd);
+                    ++taken_;
+                }
+            }
+            for (std::size_t i = 1; i < watched.size(); ++i) {
+                if (!watched[i].revents) continue;
+                char buffer[4096];
+                if (recv(watched[i].fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) continue;
+                close(watched[i].fd);
+                std::erase(open, watched[i].fd);
+                ++closed_;
+            }
+        }
+        for (int fd : open) close(fd);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> taken_{0}, closed_{0};
+    std::thread thread_;
+};
+
+// One command a page sends: its name, its JSON arguments, and the arguments
+// the app decodes a second time (the page encodes those once more).
+struct Command {
+    std::string name;
+    Json arguments;
+    std::vector<std::string> encodedAgain;
+};
+
+// The site: a page per scenario that sends its commands once it has loaded,
+// each in its own turn of the page's event loop (the engine delivers only
+// the last of several navigations made in one turn), and the pictures.
+class Site : public e2e::RecordingServer {
+public:
+    static constexpr guint32 kSavedColour = 0x2080c0ff;
+
+    explicit Site(const SilentServer& silent) {
+        commandPage("/open", [this] {
+            return std::vector<Command>{
+                {"app_share_setShareInfo",
+                 {{"content", sharedText()},
+                  {"url", sharedLink()},
+                  {"imageUrl", sharedPicture()},
+                  {"title", "分享标题"}},
+                 {"content", "url", "imageUrl", "title"}},
+                {"app_util_openNewWindow",
+                 {{"title", "第二页"},
+                  {"link", url("/second")},
+                  {"sharebutton", "1"},
+                  {"longclick", "1"}},
+                 {"sharebutton"}},
+            };
+        });
+        commandPage("/copy", [this] {
+            return std::vector<Command>{
+                // Nothing to copy: nothing copied, nothing announced.
+                {"app_share_copyLink", Json::object(), {}},
+                {"app_share_copyLink", {{"url", copiedLink()}}, {"url"}},
+            };
+        });
+        commandPage("/save", [this] {
+            return std::vector<Command>{
+                {"app_share_saveImag", {{"imageUrl", url("/saved.png")}}, {"imageUrl"}}};
+        });
+        std::string never = silent.url("/never.png");
+        commandPage("/save-from-silent-server", [never] {
+            return std::vector<Command>{
+                {"app_share_saveImag", {{"imageUrl", never}}, {"imageUrl"}}};
+        });
+        html("/second", [this] {
+            return "<!doctype html><html><head><meta charset='utf-8'><title>second</title></head>"
+                   "<body style='margin:0;height:100%;overflow:hidden'><img src='" +
+                   pressedPicture() +
+                   "' style='position:absolute;left:" + std::to_string(kPictureLeft) +
+                   "px;top:" + std::to_string(kPictureTop) +
+                   "px;width:" + std::to_string(kPictureSize) +
+                   "px;height:" + std::to_string(kPictureSize) + "px'></body></html>";
+        });
+        get("/clicked", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("ok", "text/plain");
+        });
+        picture("/pressed.png", pngOfColour(60, 60, 0xd02040ff));
+        picture("/shared.png", pngOfColour(20, 20, 0x20a040ff));
+        picture("/saved.png", pngOfColour(48, 32, kSavedColour));
+        start();
+    }
+
+    std::string sharedText() const { return "分享内容 & 更多 100%"; }
+    std::string sharedLink() const { return url("/shared-link?a=1&b=二+三"); }
+    std::string sharedPicture() const { return url("/shared.png"); }
+    std::string pressedPicture() const { return url("/pressed.png"); }
+    // Letters the two decodings must leave alone: "+", "&", "%", Chinese.
+    std::string copiedLink() const {
+        return url("/复制?a=1&b=2+3&c=%E4%B8%AD#片段-" + std::to_string(getpid()));
+    }
+
+private:
+    void html(const std::string& path, std::function<std::string()> make) {
+        // Made when asked for: the addresses need the port, known only once
+        // the server listens.
+        get(path, [make](const httplib::Request&, httplib::Response& response) {
+            response.set_content(make(), "text/html; charset=utf-8");
+        });
+    }
+
+    void commandPage(const std::string& path, std::function<std::vector<Command>()> commands) {
+        html(path, [path, commands] {
+            Json list = Json::array();
+            for (const auto& command : commands())
+                list.push_back({{"name", command.name},
+                                {"args", command.arguments},
+                                {"again", command.encodedAgain}});
+            return "<!doctype html><html><head><meta charset='utf-8'><title>" + path +
+                   "</title></head><body><p>" + path +
+                   "</p><script>\n"
+                   "var commands = " +
+                   list.dump() +
+                   ";\n"
+                   "function send(command) {\n"
+                   "  var args = command.args;\n"
+                   "  command.again.forEach(function (key) {\n"
+                   "    args[key] = encodeURIComponent(args[key]);\n"
+                   "  });\n"
+                   "  location.href = 'qrlncall://' + command.name + '?p=' +\n"
+                   "      encodeURIComponent(JSON.stringify(args));\n"
+                   "}\n"
+                   "document.addEventListener('click', function (event) {\n"
+                   "  fetch('/clicked?x=' + event.clientX + '&y=' + event.clientY);\n"
+                   "});\n"
+                   "window.addEventListener('load', function () {\n"
+                   "  commands.forEach(function (command, i) {\n"
+                   "    setTimeout(function () { send(command); }, 150 * (i + 1));\n"
+                   "  });\n"
+                   "});\n"
+                   "</script></body></html>";
+        });
+    }
+
+    void picture(const std::string& path, std::string png) {
+        get(path, [png](const httplib::Request&, httplib::Response& response) {
+            response.set_content(png, "image/png");
+        });
+    }
+};
+
+// A text member of a described view, or "" when it is absent or no text
+// (a picture that failed to load is described as null).
+std::string textOf(const Json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return "";
+    return object[key].get<std::string>();
+}
+
+// Every view of the tree, depth first.
+void eachView(const Json& view, const std::function<void(const Json&)>& visit) {
+    if (!view.is_object()) return;
+    visit(view);
+    for (const auto& sub : view.value("subviews", Json::array())) eachView(sub, visit);
+}
+
+// The views of every window for which `match` holds, in drawing order.
+std::vector<Json> viewsWhere(const Json& dump, const std::function<bool(const Json&)>& match) {
+    std::vector<Json> found;
+    for (const auto& window : dump.value("windows", Json::array()))
+        eachView(window, [&](const Json& view) {
+            if (match(view)) found.push_back(view);
+        });
+    return found;
+}
+
+std::vector<Json> viewsOfClass(const Json& dump, const std::string& name) {
+    return viewsWhere(dump, [&](const Json& view) { return textOf(view, "class") == name; });
+}
+
+// The first label in the tree showing `text`, or null.
+Json labelIn(const Json& tree, const std::string& text) {
+    Json found;
+    eachView(tree, [&](const Json& view) {
+        if (found.is_null() && textOf(view, "class") == "Label" && textOf(view, "text") == text)
+            found = view;
+    });
+    return found;
+}
+
+struct Point {
+    double x, y;
+};
+
+Point centreOf(const Json& frame) {
+    return {frame[0].get<double>() + frame[2].get<double>() / 2,
+            frame[1].get<double>() + frame[3].get<double>() / 2};
+}
+
+// The share sheet showing `title`, with its first picture button (tag 0)
+// and that button's caption, or nothing while there is none.
+struct Sheet {
+    Json sheet, firstButton, firstCaption;
+};
+
+std::optional<Sheet> shareSheet(const Json& dump, const std::string& className,
+                                const std::string& title) {
+    for (const auto& sheet : viewsOfClass(dump, className)) {
+        if (labelIn(sheet, title).is_null()) continue;
+        Sheet found{sheet, nullptr, nullptr};
+        eachView(sheet, [&](const Json& view) {
+            if (found.firstButton.is_null() && textOf(view, "class") == "Button" &&
+                view.value("tag", -1) == 0)
+                found.firstButton = view;
+        });
+        found.firstCaption = labelIn(sheet, "朋友圈");
+        return found;
+    }
+    return std::nullopt;
+}
+
+// The HUD showing `text`, or null.
+Json hudShowing(const Json& dump, const std::string& text) {
+    for (const auto& hud : viewsOfClass(dump, "ProgressHUD"))
+        if (textOf(hud, "text") == text) return hud;
+    return nullptr;
+}
+
+// The program's full path from PATH (posix_spawn does not search it), or
+// nothing.
+std::optional<std::string> onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        auto colon = folders.find(':', start);
+        auto folder = folders.substr(start, colon - start);
+        fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return std::nullopt;
+}
+
+class PageCommandsEndToEnd : public e2e::AppProcessTest {
+protected:
+    void SetUp() override {
+        e2e::AppProcessTest::SetUp();
+        ASSERT_TRUE(silent_.listening());
+        albumDir_ = temp_.path() / "album";
+    }
+
+    // The app on the site's page at `path`, its screen scriptable, its page
+    // loaded.
+    std::unique_ptr<Child> startApp(const std::string& path, std::vector<std::string> extra = {}) {
+        startPage_ = site_.url(path);
+        std::vector<std::string> arguments = {
+            QRLN_BINARY,        "--site",       startPage_, "--data-dir",
+            dataDir_.string(),  "--log",        logFile(),  "--album",
+            albumDir_.string(), "--quit-after", "120"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        auto app = std::make_unique<Child>(arguments, temp_.path() / "app");
+        EXPECT_TRUE(app->started()) << "cannot start " << QRLN_BINARY;
+        EXPECT_TRUE(waitFor([&] { return fs::exists(dataDir_ / "qrln.sock"); }))
+            << "no control socket; app output:\n"
+            << app->output();
+        EXPECT_TRUE(waitFor([&] { return logged("currentURL: " + startPage_); }))
+            << "the start page did not load; app output:\n"
+            << app->output();
+        return app;
+    }
+
+    void quit(Child& app) {
+        app.signal(SIGTERM);
+        auto status = app.wait();
+        ASSERT_TRUE(status.has_value()) << "the app did not quit";
+        EXPECT_EQ(*status, 0) << app.output();
+    }
+
+    std::string logFile() const { return (temp_.path() / "app.log").string(); }
+
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> lines;
+        std::ifstream in(logFile());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    long countLogged(const std::string& line) const {
+        auto lines = logLines();
+        return std::count(lines.begin(), lines.end(), line);
+    }
+    bool logged(const std::string& line) const { return countLogged(line) > 0; }
+    bool loggedContaining(const std::string& part) const {
+        for (const auto& line : logLines())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    // Runs a program to its end (at most `seconds`); its exit status (-1 when
+    // it did not end), standard output, and both outputs.
+    int run(const std::vector<std::string>& argv, std::string* out = nullptr,
+            std::string* all = nullptr, double seconds = 30) {
+        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
+        Child tool(argv, stem);
+        auto status = tool.wait(seconds);
+        if (out) *out = readFile(stem.string() + ".out");
+        if (all) *all = tool.output();
+        return status.value_or(-1);
+    }
+    int runQrln(std::vector<std::string> arguments, std::string* out = nullptr,
+                std::string* all = nullptr) {
+        arguments.insert(arguments.begin(), QRLN_BINARY);
+        arguments.insert(arguments.end(), {"--data-dir", dataDir_.string()});
+        return run(arguments, out, all);
+    }
+    int runInstalled(const std::string& program, std::vector<std::string> arguments,
+                     std::string* out = nullptr, std::string* all = nullptr) {
+        auto path = onPath(program);
+        EXPECT_TRUE(path) << program << " is not installed (make deps installs it)";
+        if (!path) return -1;
+        arguments.insert(arguments.begin(), *path);
+        return run(arguments, out, all, 10);
+    }
+
+    // The running app's screen, or nothing (with the reason reported).
+    std::optional<Json> dumpViews() {
+        std::string out, all;
+        int status = runQrln({"dump-views"}, &out, &all);
+        EXPECT_EQ(status, 0) << all;
+        auto dump = Json::parse(out, nullptr, false);
+        EXPECT_TRUE(dump.is_object()) << out;
+        if (status != 0 || !dump.is_object()) return std::nullopt;
+        return dump;
+    }
+
+    // Dumps the screen until `found` holds for a dump (kept in `last`).
+    bool waitForScreen(const std::function<bool(const Json&)>& found, Json& last,
+                       double seconds = e2e::kDeadlineSeconds) {
+        bool failed = false;
+        bool seen = waitFor(
+            [&] {
+                auto dump = dumpViews();
+                if (!dump) return failed = true;  // reported already; stop waiting
+                last = std::move(*dump);
+                return found(last);
+            },
+            seconds);
+        return seen && !failed;
+    }
+
+    void tap(Point at) {
+        std::string all;
+        ASSERT_EQ(runQrln({"tap", std::to_string(at.x), std::to_string(at.y)}, nullptr, &all), 0)
+            << all;
+    }
+
+    // The new window the start page "/open" asks for: on top once its page
+    // has loaded, with the touch script in it, and its slide-in over (the
+    // container logs its appearance twice, when it starts and when it ends).
+    void openSecondWindow(Child& app) {
+        ASSERT_TRUE(waitFor([&] { return logged("currentURL: " + site_.url("/second")); }))
+            << "the new window's page did not load; app output:\n"
+            << app.output();
+        ASSERT_TRUE(waitFor([&] { return countLogged("viewDidAppear") == 4; }))
+            << "the new window did not finish coming in; app output:\n"
+            << app.output();
+    }
+
+    // Waits until the sheet has slid in, taps its first button ("朋友圈").
+    void tapFirstButtonOf(const std::string& className, const std::string& title) {
+        Json last;
+        ASSERT_TRUE(waitForScreen(
+            [&](const Json& dump) { return shareSheet(dump, className, title).has_value(); }, last))
+            << "no " << className << " \"" << title << "\" on screen:\n"
+            << last.dump(1);
+        std::this_thread::sleep_for(kAfterSlideIn);
+        auto sheet = shareSheet(last, className, title);
+        ASSERT_TRUE(sheet);
+        ASSERT_FALSE(sheet->firstButton.is_null()) << sheet->sheet.dump(1);
+        ASSERT_FALSE(sheet->firstCaption.is_null()) << sheet->sheet.dump(1);
+        // The caption under the first button names it.
+        EXPECT_EQ(sheet->firstCaption["frame"][0], sheet->firstButton["frame"][0]);
+        EXPECT_EQ(textOf(sheet->firstButton["backgroundImages"], "normal"), "moments");
+        ASSERT_NO_FATAL_FAILURE(tap(centreOf(sheet->firstButton["frame"])));
+        Json after;
+        EXPECT_TRUE(waitForScreen(
+            [&](const Json& dump) { return viewsOfClass(dump, className).empty(); }, after))
+            << "the sheet stayed after its button was tapped:\n"
+            << after.dump(1);
+    }
+
+    // The X window of the app, found by its title.
+    std::string appWindow() {
+        std::string out, all;
+        EXPECT_EQ(runInstalled("xdotool", {"search", "--onlyvisible", "--name", "Quorlin神器"},
+                               &out, &all),
+                  0)
+            << all;
+        return out.substr(0, out.find('\n'));
+    }
+
+    void xdotool(std::vector<std::string> arguments) {
+        std::string all;
+        ASSERT_EQ(runInstalled("xdotool", std::move(arguments), nullptr, &all), 0) << all;
+    }
+
+    SilentServer silent_;
+    Site site_{silent_};
+    fs::path albumDir_;
+    std::string startPage_;
+    int tools_ = 0;
+};
+
+// A page's "app_util_openNewWindow" brings a second web container on top
+// with the title and layout asked for (sharebutton "1": back and share),
+// loading the link, and carrying the share info the page set before: the
+// share button's sheet posts those texts.
+TEST_F(PageCommandsEndToEnd, OpenNewWindowPushesAContainerThatCarriesTheShareInfo) {
+    auto app = startApp("/open");
+    ASSERT_NO_FATAL_FAILURE(openSecondWindow(*app));
+    EXPECT_EQ(site_.hitsFor("/second").size(), 1u);
+    EXPECT_EQ(site_.hitsFor("/open").size(), 1u);
+
+    // The bar lays the new items out on its next pass.
+    Json last;
+    auto shareButtonInBar = [](const Json& dump) {
+        const auto& stack = dump["controllers"];
+        return stack.size() == 2 && stack[1]["right"].size() == 1 &&
+               stack[1]["right"][0].value("onScreen", false) && stack[1]["left"].size() == 1 &&
+               stack[1]["left"][0].value("onScreen", false);
+    };
+    ASSERT_TRUE(waitForScreen(shareButtonInBar, last)) << last.dump(1);
+    const auto& stack = last["windows"][0]["rootViewController"]["viewControllers"];
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[1]["navigationItem"]["title"], "第二页");
+    const auto& top = last["controllers"][1];
+    EXPECT_EQ(top["class"], "WebViewController");
+    EXPECT_EQ(top["title"], "第二页");
+    EXPECT_EQ(top["url"], site_.url("/second"));
+    EXPECT_EQ(top["left"][0]["picture"], "back.png");
+    EXPECT_EQ(top["right"][0]["picture"], "share.png");
+    EXPECT_EQ(last["controllers"][0]["url"], startPage_);
+    // The bar shows the new title.
+    EXPECT_EQ(viewsWhere(last,
+                         [](const Json& view) {
+                             return textOf(view, "class") == "Label" &&
+                                    textOf(view, "text") == "第二页";
+                         })
+                  .size(),
+              1u)
+        << last.dump(1);
+
+    ASSERT_NO_FATAL_FAILURE(tap(centreOf(top["right"][0]["frame"])));
+    ASSERT_NO_FATAL_FAILURE(tapFirstButtonOf("ShareTileSheet", "将内容分享到"));
+    // Moments shows the text as its title, the link as its link.
+    std::string post = "[vendor] share.post([wxtimeline], \"" + site_.sharedText() +
+                       "\", resource(1, \"" + site_.sharedPicture() + "\"), wxtimeline: link \"" +
+                       site_.sharedLink() + "\" title \"" + site_.sharedText() + "\"";
+    EXPECT_TRUE(waitFor([&] { return app->output().find(post) != std::string::npos; }))
+        << "expected " << post << "\napp output:\n"
+        << app->output();
+    quit(*app);
+}
+
+// "app_share_copyLink" puts the link on the desktop clipboard and says so in
+// an alert whose button takes it away; without a link nothing happens.
+TEST_F(PageCommandsEndToEnd, CopyLinkPutsTheLinkOnTheClipboardAndTheAlertGoesOnItsButton) {
+    auto app = startApp("/copy");
+    Json last;
+    auto alertShows = [](const Json& dump) { return !viewsOfClass(dump, "AlertView").empty(); };
+    ASSERT_TRUE(waitForScreen(alertShows, last)) << app->output();
+
+    std::string clipboard, all;
+    auto copied = [&] {
+        runInstalled("xclip", {"-o", "-selection", "clipboard"}, &clipboard, &all);
+        return clipboard == site_.copiedLink();
+    };
+    EXPECT_TRUE(waitFor(copied, 10)) << "clipboard: \"" << clipboard << "\"\n"
+                                     << all << "\nexpected: \"" << site_.copiedLink() << "\"";
+
+    auto alerts = viewsOfClass(last, "AlertView");
+    ASSERT_EQ(alerts.size(), 1u) << last.dump(1);
+    const Json& alert = alerts[0];
+    EXPECT_FALSE(labelIn(alert, "内容已复制到剪切板！").is_null()) << alert.dump(1);
+    std::vector<Json> buttons;
+    eachView(alert, [&](const Json& view) {
+        if (textOf(view, "class") == "Button") buttons.push_back(view);
+    });
+    ASSERT_EQ(buttons.size(), 1u) << alert.dump(1);
+    EXPECT_EQ(textOf(buttons[0]["titles"], "normal"), "确定");
+    EXPECT_EQ(countLogged("app_share_copyLink: no link to copy"), 1);
+
+    // The tap is handled before its answer comes.
+    ASSERT_NO_FATAL_FAILURE(tap(centreOf(buttons[0]["frame"])));
+    auto after = dumpViews();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(viewsOfClass(*after, "AlertView").empty()) << after->dump(1);
+    quit(*app);
+}
+
+// In the window, a mouse click where the application's own view lies in
+// front of the page (the alert's button) is that view's, and the page never
+// sees it; the same click once the alert has gone is the page's.
+TEST_F(PageCommandsEndToEnd, AClickOnAnAlertOverThePageIsTheAlertsNotThePages) {
+    auto app = startApp("/copy");
+    Json last;
+    auto alertShows = [](const Json& dump) { return !viewsOfClass(dump, "AlertView").empty(); };
+    ASSERT_TRUE(waitForScreen(alertShows, last)) << app->output();
+    Json button;
+    eachView(viewsOfClass(last, "AlertView")[0], [&](const Json& view) {
+        if (textOf(view, "class") == "Button") button = view;
+    });
+    ASSERT_FALSE(button.is_null()) << last.dump(1);
+    Point at = centreOf(button["frame"]);
+    ASSERT_GT(at.y, kPageTop) << "the alert's button is not over the page";
+    std::string window = appWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Quorlin神器";
+    const std::string x = std::to_string(static_cast<int>(at.x));
+    const std::string y = std::to_string(static_cast<int>(at.y));
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "--window", window, x, y, "click", "1"}));
+    EXPECT_TRUE(waitForScreen(
+        [](const Json& dump) { return viewsOfClass(dump, "AlertView").empty(); }, last))
+        << "the alert stayed after a click on its button:\n"
+        << last.dump(1);
+
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "--window", window, x, y, "click", "1"}));
+    ASSERT_TRUE(waitFor([&] { return !site_.hitsFor("/clicked").empty(); }))
+        << "the page took no click once the alert had gone; app output:\n"
+        << app->output();
+    // One report, this click's: had the page seen the click on the alert,
+    // its report would have gone out first.
+    auto clicks = site_.hitsFor("/clicked");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_NEAR(std::stod(clicks[0].param("y")), at.y - kPageTop, 1);
+    EXPECT_NEAR(std::stod(clicks[0].param("x")), at.x, 1);
+    quit(*app);
+}
+
+// A long press with the mouse on a picture, in a window with long-press
+// sharing: the page's touch script reports the touch, the image sheet
+// opens, and its first button posts that picture (not the share info's) to
+// the WeChat timeline.
+TEST_F(PageCommandsEndToEnd, LongPressOnAPictureOpensTheImageSheetThatPostsThePicture) {
+    auto app = startApp("/open");
+    ASSERT_NO_FATAL_FAILURE(openSecondWindow(*app));
+    std::string window = appWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Quorlin神器";
+
+    const int x = kPictureLeft + kPictureSize / 2;
+    const int y = static_cast<int>(kPageTop) + kPictureTop + kPictureSize / 2;
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousedown", "1"}));
+    std::this_thread::sleep_for(kLongPress);
+    // Held until the sheet shows, however slow the machine.
+    Json last;
+    bool sheetShows = waitForScreen(
+        [](const Json& dump) {
+            return shareSheet(dump, "ShareTileSheet2", "将图片分享到").has_value();
+        },
+        last);
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(sheetShows) << "no image sheet after a long press; app output:\n" << app->output();
+    EXPECT_TRUE(logged("touch start!")) << app->output();
+    EXPECT_TRUE(logged(site_.pressedPicture())) << app->output();
+
+    ASSERT_NO_FATAL_FAILURE(tapFirstButtonOf("ShareTileSheet2", "将图片分享到"));
+    std::string post =
+        "[vendor] share.post([wxtimeline], \"\", resource(1, \"" + site_.pressedPicture() + "\")";
+    EXPECT_TRUE(waitFor([&] { return app->output().find(post) != std::string::npos; }))
+        << "expected " << post << "\napp output:\n"
+        << app->output();
+    EXPECT_EQ(app->output().find("[vendor] share.post([wxtimeline], \"\", resource(1, \"" +
+                                 site_.sharedPicture()),
+              std::string::npos);
+    quit(*app);
+}
+
+// "app_share_saveImag" of a picture on 127.0.0.1: a new picture in the
+// album folder, the same size and colour, and the success HUD.
+TEST_F(PageCommandsEndToEnd, SaveImagWritesThePictureIntoTheAlbum) {
+    auto app = startApp("/save");
+    Json last;
+    ASSERT_TRUE(waitForScreen(
+        [](const Json& dump) { return !hudShowing(dump, "成功保存到相册").is_null(); }, last))
+        << "no success HUD; app output:\n"
+        << app->output();
+    EXPECT_EQ(hudShowing(last, "成功保存到相册")["icon"], "ProgressHUD/success.png");
+    EXPECT_EQ(site_.hitsFor("/saved.png").size(), 1u);
+
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::directory_iterator(albumDir_)) pictures.push_back(entry.path());
+    ASSERT_EQ(pictures.size(), 1u);
+    GError* error = nullptr;
+    GdkPixbuf* saved = gdk_pixbuf_new_from_file(pictures[0].c_str(), &error);
+    std::string why = error ? error->message : "";
+    g_clear_error(&error);
+    ASSERT_TRUE(saved) << pictures[0] << ": " << why;
+    EXPECT_EQ(gdk_pixbuf_get_width(saved), 48);
+    EXPECT_EQ(gdk_pixbuf_get_height(saved), 32);
+    const guchar* centre = gdk_pixbuf_get_pixels(saved) + 16 * gdk_pixbuf_get_rowstride(saved) +
+                           24 * gdk_pixbuf_get_n_channels(saved);
+    // Within what JPEG keeps of a flat colour.
+    EXPECT_NEAR(centre[0], (Site::kSavedColour >> 24) & 0xff, 8);
+    EXPECT_NEAR(centre[1], (Site::kSavedColour >> 16) & 0xff, 8);
+    EXPECT_NEAR(centre[2], (Site::kSavedColour >> 8) & 0xff, 8);
+    g_object_unref(saved);
+    quit(*app);
+}
+
+// Against a server that takes the connection and never answers, the screen
+// is described while the download is still waiting (the main thread is
+// free), and when the time-out ends it the failure HUD comes, with nothing
+// in the album.
+TEST_F(PageCommandsEndToEnd, SaveImagFromASilentServerFailsAfterTheTimeOutAndTheWindowGoesOn) {
+    auto app = startApp("/save-from-silent-server",
+                        {"--download-timeout", std::to_string(kDownloadTimeoutSeconds)});
+    ASSERT_TRUE(waitFor([&] { return silent_.taken() == 1; }))
+        << "the download never reached the server; app output:\n"
+        << app->output();
+
+    auto during = dumpViews();
+    // Still waiting after the screen was described: described during it.
+    EXPECT_EQ(silent_.closedByClient(), 0) << "the download ended before the screen answered";
+    ASSERT_TRUE(during);
+    EXPECT_TRUE(viewsOfClass(*during, "ProgressHUD").empty()) << during->dump(1);
+    EXPECT_FALSE(loggedContaining("app_share_saveImag: download failed"));
+
+    Json last;
+    ASSERT_TRUE(waitForScreen(
+        [](const Json& dump) { return !hudShowing(dump, "保存失败").is_null(); }, last))
+        << "no failure HUD; app output:\n"
+        << app->output();
+    EXPECT_EQ(hudShowing(last, "保存失败")["icon"], "ProgressHUD/error.png");
+    EXPECT_TRUE(loggedContaining("app_share_saveImag: download failed: timed out after " +
+                                 std::to_string(kDownloadTimeoutSeconds) + " s"))
+        << app->output();
+    EXPECT_EQ(silent_.closedByClient(), 1);
+    EXPECT_TRUE(!fs::exists(albumDir_) || fs::is_empty(albumDir_));
+    quit(*app);
+}
+
+}  // namespace
