@@ -2,7 +2,7 @@
 // same loop on a bare WebKitGTK web view, in one process under Xvfb.
 //
 //   xvfb-run -a build/bench/roundtrip_bench [--trips N] [--warmup N]
-//       [--pairs N] [--deadline SECONDS] [--app-log stderr|none|FILE]
+//       [--pairs N] [--deadline SECONDS] [--app-log stderr|none|FILE] [--taps]
 //
 // A page (roundtrip/TripPage.h) sends a touch start on its picture as a
 // "mirvatolsenweb:touch:start:X:Y" navigation; the native side refuses it
@@ -15,6 +15,12 @@
 // application's batch, then the bare one, --pairs times. The figures are
 // the medians and 99th percentiles of each side and the ratio of the
 // medians, which holds on any machine.
+//
+// By default the page sends touch starts only, and each arms the
+// container's 0.8-second long press, which a later start replaces without
+// stopping: about as many timers wait on the run loop as trips run in 0.8 s.
+// With --taps each trip ends with a touch end instead, as a finger's tap
+// does, and at most one waits.
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -63,16 +69,20 @@ struct Options {
     // Where the application's log lines go: "none", "stderr" (as the desktop
     // program writes them) or a file.
     std::string appLog = "none";
+    // Each trip ends with a touch end, as a finger's tap does; without, the
+    // page sends touch starts only and every one arms a long press.
+    bool taps = false;
 };
 
 const char* kUsage =
     "usage: roundtrip_bench [--trips N] [--warmup N] [--pairs N] [--deadline SECONDS]\n"
-    "                       [--app-log stderr|none|FILE]\n"
+    "                       [--app-log stderr|none|FILE] [--taps]\n"
     "  --trips N           timed trips per batch (default 1000)\n"
     "  --warmup N          untimed trips of each loop first (default 100)\n"
     "  --pairs N           application and bare batches, alternating (default 3)\n"
     "  --deadline SECONDS  time any one wait gets (default 60)\n"
     "  --app-log WHERE     the application's log lines: none (default), stderr, or a file\n"
+    "  --taps              end each trip with a touch end, 5 ms before the next start\n"
     "Needs a display: run it as xvfb-run -a roundtrip_bench.\n";
 
 std::optional<double> parseNumber(const std::string& text, double low, double high) {
@@ -91,6 +101,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         if (name == "--help") {
             std::fputs(kUsage, stdout);
             std::exit(0);
+        }
+        if (name == "--taps") {
+            options.taps = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "roundtrip_bench: %s needs a value\n", name.c_str());
@@ -127,7 +141,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return options;
 }
 
-// A folder of our own under the temporary directory, removed on the way out.
+// A folder of our own under the temporary directory for the page, removed
+// on the way out.
 struct WorkFolder {
     fs::path path;
     ~WorkFolder() {
@@ -141,9 +156,7 @@ bool makeWorkFolder(WorkFolder& folder) {
     std::string pattern = (fs::temp_directory_path(error) / "roundtrip_bench.XXXXXX").string();
     if (!mkdtemp(pattern.data())) return false;
     folder.path = pattern;
-    for (const char* sub : {"site", "app-data", "bare-data"})
-        if (!fs::create_directories(folder.path / sub, error)) return false;
-    return true;
+    return fs::create_directories(folder.path / "site", error);
 }
 
 void setAppLog(const std::string& where) {
@@ -152,11 +165,12 @@ void setAppLog(const std::string& where) {
 }
 
 // The application's engine set up as its runner sets it up, with the user
-// agent the application registers (the extension carries it).
-void installEngine(const fs::path& dataDirectory) {
+// agent the application registers (the extension carries it). No data
+// directory: a trip stores nothing, and WebKit's network process would go on
+// writing into one after the work folder is removed.
+void installEngine() {
     foundation::Bundle bundle(app::kBundleName);
     graphics::Image::setResourceDirectory(bundle.dataPath("resources"));
-    engine::WebKitEngine::setDataDirectory(dataDirectory.string());
     engine::WebKitEngine::setExtensionDirectory(bundle.libraryPath("webext"));
     engine::WebKitEngine::install();
     foundation::UserDefaults::standard().registerDefaults(
@@ -179,31 +193,73 @@ bool fail(const std::string& why) {
     return false;
 }
 
+// One side of the comparison and the durations of its timed batches.
+struct Side {
+    const char* name;
+    roundtrip::TripDriver& driver;
+    std::vector<double> first;
+    std::vector<double> second;
+};
+
 // Runs one batch and reports it on standard error; false when it failed.
-bool runBatch(roundtrip::TripDriver& driver, const char* side, int trips, const char* label,
-              std::vector<double>* first, std::vector<double>* second) {
-    Batch batch = driver.run(trips);
-    if (!batch.failure.empty()) return fail(std::string(side) + " " + label + ": " + batch.failure);
+// The durations of timed batches are kept.
+bool runBatch(Side& side, const Options& options, int trips, const std::string& label, bool timed) {
+    Batch batch = side.driver.run(trips, options.taps);
+    if (!batch.failure.empty())
+        return fail(std::string(side.name) + " " + label + ": " + batch.failure);
     Summary summary = roundtrip::summarise(batch.first);
     Summary full = roundtrip::summarise(batch.second);
     std::fprintf(stderr,
-                 "  %-4s %-8s median %.3f ms p99 %.3f ms max %.3f ms; to the second query "
-                 "median %.3f ms p99 %.3f ms; %.0f trips/s\n",
-                 side, label, summary.median, summary.p99, summary.max, full.median, full.p99,
-                 batch.seconds > 0 ? trips / batch.seconds : 0.0);
-    if (first) first->insert(first->end(), batch.first.begin(), batch.first.end());
-    if (second) second->insert(second->end(), batch.second.begin(), batch.second.end());
+                 "  %-4s %-8s median %.3f ms mean %.3f ms p99 %.3f ms max %.3f ms; to the second "
+                 "query median %.3f ms p99 %.3f ms; %.0f trips/s\n",
+                 side.name, label.c_str(), summary.median, summary.mean, summary.p99, summary.max,
+                 full.median, full.p99, batch.seconds > 0 ? trips / batch.seconds : 0.0);
+    if (timed) {
+        side.first.insert(side.first.end(), batch.first.begin(), batch.first.end());
+        side.second.insert(side.second.end(), batch.second.begin(), batch.second.end());
+    }
     // Quiet time before the other side runs.
     foundation::RunLoop::main().run(kSettleSeconds, {});
     return true;
 }
 
-bool runBenchmark(const Options& options, const std::string& url, const fs::path& work) {
+double ratio(double app, double bare) {
+    return bare > 0 ? app / bare : 0;
+}
+
+void report(const Options& options, const Side& appSide, const Side& bareSide) {
+    Summary app = roundtrip::summarise(appSide.first);
+    Summary bare = roundtrip::summarise(bareSide.first);
+    Summary appFull = roundtrip::summarise(appSide.second);
+    Summary bareFull = roundtrip::summarise(bareSide.second);
+    double medians = ratio(app.median, bare.median);
+    std::printf(
+        "round trip page\u2192app\u2192page (%d trips \u00d7 %d%s): app median %.3f ms p99 "
+        "%.2f ms, bare median %.3f ms p99 %.2f ms, ratio %.2f\n",
+        options.trips, options.pairs, options.taps ? ", taps" : "", app.median, app.p99,
+        bare.median, bare.p99, medians);
+    // The medians move in the page clock's steps; the means, over thousands
+    // of trips, show differences smaller than one step.
+    std::printf("means: app %.4f ms, bare %.4f ms, ratio %.2f\n", app.mean, bare.mean,
+                ratio(app.mean, bare.mean));
+    std::printf(
+        "to the second query (\".src\"): app median %.3f ms p99 %.2f ms, bare median %.3f ms "
+        "p99 %.2f ms, ratio %.2f\n",
+        appFull.median, appFull.p99, bareFull.median, bareFull.p99,
+        ratio(appFull.median, bareFull.median));
+    // Judged on the figures as printed: medians are whole clock steps, and
+    // 0.22 / 0.20 must count as 1.10.
+    bool met = std::lround(medians * 100) <= 110 && app.p99 < 3.0;
+    std::printf("goal (ratio at most 1.10, app p99 under 3 ms): %s\n", met ? "met" : "not met");
+    // Out before anything at exit can end the process without flushing.
+    std::fflush(stdout);
+}
+
+bool runBenchmark(const Options& options, const std::string& url) {
     roundtrip::AppLoop appLoop(url);
     if (!appLoop.webView()) return fail("the application's web container got no WebKit engine");
     // The same page size for both.
-    roundtrip::BareLoop bareLoop(url, (work / "bare-data").string(), appLoop.width(),
-                                 appLoop.height());
+    roundtrip::BareLoop bareLoop(url, appLoop.width(), appLoop.height());
     roundtrip::TripDriver appDriver(appLoop.webView(), options.deadlineSeconds);
     roundtrip::TripDriver bareDriver(bareLoop.webView(), options.deadlineSeconds);
     std::string error;
@@ -216,40 +272,22 @@ bool runBenchmark(const Options& options, const std::string& url, const fs::path
     if (*resolution > kFinestUsefulStepMs)
         return fail("the page's clock is too coarse for trips under a millisecond");
 
+    Side app{"app", appDriver, {}, {}};
+    Side bare{"bare", bareDriver, {}, {}};
     if (options.warmup > 0) {
-        if (!runBatch(appDriver, "app", options.warmup, "warm-up", nullptr, nullptr)) return false;
-        if (!runBatch(bareDriver, "bare", options.warmup, "warm-up", nullptr, nullptr))
-            return false;
+        for (Side* side : {&app, &bare})
+            if (!runBatch(*side, options, options.warmup, "warm-up", false)) return false;
     }
-    std::vector<double> appFirst, appSecond, bareFirst, bareSecond;
     for (int pair = 1; pair <= options.pairs; ++pair) {
-        std::string label = "pair " + std::to_string(pair);
-        if (!runBatch(appDriver, "app", options.trips, label.c_str(), &appFirst, &appSecond))
-            return false;
-        if (!runBatch(bareDriver, "bare", options.trips, label.c_str(), &bareFirst, &bareSecond))
-            return false;
+        for (Side* side : {&app, &bare})
+            if (!runBatch(*side, options, options.trips, "pair " + std::to_string(pair), true))
+                return false;
     }
     if (appLoop.showsImageSheet())
         std::fprintf(stderr,
                      "  (the application's image sheet came up: long-press timers of earlier "
                      "trips fired while the finger was still down)\n");
-
-    Summary app = roundtrip::summarise(appFirst);
-    Summary bare = roundtrip::summarise(bareFirst);
-    Summary appFull = roundtrip::summarise(appSecond);
-    Summary bareFull = roundtrip::summarise(bareSecond);
-    double ratio = bare.median > 0 ? app.median / bare.median : 0;
-    double fullRatio = bareFull.median > 0 ? appFull.median / bareFull.median : 0;
-    std::printf(
-        "round trip page\u2192app\u2192page (%d trips \u00d7 %d): app median %.3f ms p99 %.2f ms, "
-        "bare median %.3f ms p99 %.2f ms, ratio %.2f\n",
-        options.trips, options.pairs, app.median, app.p99, bare.median, bare.p99, ratio);
-    std::printf(
-        "to the second query (\".src\"): app median %.3f ms p99 %.2f ms, bare median %.3f ms "
-        "p99 %.2f ms, ratio %.2f\n",
-        appFull.median, appFull.p99, bareFull.median, bareFull.p99, fullRatio);
-    std::printf("goal (ratio at most 1.10, app p99 under 3 ms): %s\n",
-                ratio <= 1.10 && app.p99 < 3.0 ? "met" : "not met");
+    report(options, app, bare);
     return true;
 }
 
@@ -293,11 +331,11 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
-    installEngine(work.path / "app-data");
+    installEngine();
     // GLib's default context drives the application's loop, as in the runner.
     foundation::RunLoop::main().useRealClock();
 
-    bool done = runBenchmark(options, server.rootURL() + "index.html", work.path);
+    bool done = runBenchmark(options, server.rootURL() + "index.html");
     server.stop();
     return done ? 0 : 1;
 }

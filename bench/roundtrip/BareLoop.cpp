@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 namespace roundtrip {
@@ -56,12 +55,9 @@ void onTagName(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-BareLoop::BareLoop(const std::string& url, const std::string& dataDirectory, int width,
-                   int height) {
-    std::filesystem::path root(dataDirectory);
+BareLoop::BareLoop(const std::string& url, int width, int height) {
     context_ = webkit_web_context_new();
-    session_ =
-        webkit_network_session_new((root / "webkit-data").c_str(), (root / "webkit-cache").c_str());
+    session_ = webkit_network_session_new_ephemeral();
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                          "network-session", session_, nullptr));
     g_object_ref_sink(view_);

@@ -3,8 +3,8 @@
 // handler answers the page's touch starts the least a native side can: it
 // refuses the navigation and asks the page for the element's tag name at
 // the point, then, for a picture, its address, as the application's web
-// container does. Its own web context and network session, set up as a
-// bare WebKitGTK program would.
+// container does. Its own web context and an ephemeral network session, as
+// the application's engine has in the benchmark.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -16,7 +16,7 @@ namespace roundtrip {
 class BareLoop {
 public:
     // Loads url in a new window of the given size.
-    BareLoop(const std::string& url, const std::string& dataDirectory, int width, int height);
+    BareLoop(const std::string& url, int width, int height);
     ~BareLoop();
     BareLoop(const BareLoop&) = delete;
     BareLoop& operator=(const BareLoop&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace roundtrip {
 
@@ -20,6 +21,8 @@ Summary summarise(std::vector<double> durations) {
     std::sort(durations.begin(), durations.end());
     summary.count = durations.size();
     summary.median = nearestRank(durations, 0.5);
+    summary.mean = std::accumulate(durations.begin(), durations.end(), 0.0) /
+                   static_cast<double>(durations.size());
     summary.p99 = nearestRank(durations, 0.99);
     summary.max = durations.back();
     return summary;

@@ -8,6 +8,7 @@ namespace roundtrip {
 struct Summary {
     std::size_t count = 0;
     double median = 0;
+    double mean = 0;
     double p99 = 0;
     double max = 0;
 };

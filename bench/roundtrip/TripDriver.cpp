@@ -96,12 +96,13 @@ bool TripDriver::waitUntilReady(std::string& error) {
     return true;
 }
 
-Batch TripDriver::run(int count) {
+Batch TripDriver::run(int count, bool taps) {
     Batch batch;
     auto started = std::chrono::steady_clock::now();
     const std::string serial = std::to_string(++batches_);
-    if (!evaluate("startTrips(" + std::to_string(count) + ", " + serial + ")", batch.failure))
-        return batch;
+    std::string start = "startTrips(" + std::to_string(count) + ", " + serial + ", " +
+                        (taps ? "true" : "false") + ")";
+    if (!evaluate(start, batch.failure)) return batch;
     const std::string finished = "done " + serial + " " + std::to_string(count);
     if (!waitUntil(deadlineSeconds_, [&] { return title() == finished; })) {
         std::string error;

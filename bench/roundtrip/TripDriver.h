@@ -29,7 +29,8 @@ public:
     // Until the page has loaded and its script answers; false with the
     // reason in error.
     bool waitUntilReady(std::string& error);
-    Batch run(int count);
+    // count trips; with taps, each ends with a touch end (see TripPage.h).
+    Batch run(int count, bool taps);
     // The page's own clock step, in milliseconds (empty when unknown).
     std::optional<double> clockResolution();
 

@@ -38,10 +38,19 @@ constexpr const char* kPageTail = R"(;
     } else if (batch.queries === 2) {
       batch.second.push(arrived - batch.sentAt);
       batch.done += 1;
-      setTimeout(next, 0);
+      setTimeout(batch.taps ? lift : next, 0);
     }
     return element;
   };
+
+  // A tap's end: the finger comes up before the next trip, which stops the
+  // long press that trip armed. The next start waits a little: sent while
+  // the end is still being decided, it makes WebKit slower at every later
+  // trip, on both sides alike.
+  function lift() {
+    location.href = 'mirvatolsenweb:touch:end';
+    setTimeout(next, 5);
+  }
 
   function next() {
     if (batch.done >= batch.count) {
@@ -55,8 +64,8 @@ constexpr const char* kPageTail = R"(;
     location.href = 'mirvatolsenweb:touch:start:' + X + ':' + Y;
   }
 
-  window.startTrips = function (count, serial) {
-    batch = { count: count, serial: serial, done: 0, queries: 0, sentAt: 0, hit: '', running: true,
+  window.startTrips = function (count, serial, taps) {
+    batch = { count: count, serial: serial, taps: taps, done: 0, queries: 0, sentAt: 0, hit: '', running: true,
               first: [], second: [] };
     document.title = 'running ' + serial;
     setTimeout(next, 0);

@@ -5,10 +5,13 @@
 // side's "document.elementFromPoint" query reaches the page.
 //
 // The page's interface, for the harness's scripts:
-//   startTrips(count, serial)
+//   startTrips(count, serial, taps)
 //                      begins a batch; the title says "running SERIAL",
 //                      then "done SERIAL COUNT" when every trip has come
-//                      back (the serial tells one batch's end from the last)
+//                      back (the serial tells one batch's end from the
+//                      last). With taps, each trip ends with a touch end,
+//                      as a finger's tap would, 5 ms before the next
+//                      trip's start; without, starts follow starts.
 //   tripResults()      JSON {"first": [...], "second": [...]}: per trip, the
 //                      milliseconds from the send to the first query (the
 //                      tag name) and to the second (the picture's address)
@@ -17,7 +20,8 @@
 //                      only where the page is cross-origin isolated (served
 //                      with COOP same-origin and COEP require-corp); else
 //                      WebKit rounds it to a millisecond
-// After a batch the page sends a touch end, so no long press stays armed.
+// After a batch the page sends a touch end, so the last long press armed
+// does not open the image sheet.
 #include <string>
 
 namespace roundtrip {
