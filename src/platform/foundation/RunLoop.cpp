@@ -58,6 +58,7 @@ void RunLoop::useManualClock() {
     // (and so take the lock) as it goes.
     std::vector<Task> dropped;
     std::map<TimerId, Timer> droppedTimers;
+    byDue_.clear();
     {
         std::lock_guard lock(postMutex_);
         manual_ = true;
@@ -94,14 +95,19 @@ void RunLoop::post(Task task) {
 RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
     assertMainThread("RunLoop::schedule");
     TimerId id = nextId_++;
-    timers_[id] = Timer{now() + std::max(0.0, delaySeconds), seq_++, std::move(task)};
+    Timer timer{now() + std::max(0.0, delaySeconds), seq_++, std::move(task)};
+    byDue_.emplace(timer.due, timer.seq, id);
+    timers_[id] = std::move(timer);
     if (!manual_) g_main_context_wakeup(nullptr);
     return id;
 }
 
 void RunLoop::cancel(TimerId id) {
     assertMainThread("RunLoop::cancel");
-    timers_.erase(id);
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    byDue_.erase({it->second.due, it->second.seq, id});
+    timers_.erase(it);
 }
 
 bool RunLoop::isScheduled(TimerId id) const {
@@ -121,9 +127,8 @@ double RunLoop::nextDueIn() const {
         std::lock_guard lock(postMutex_);
         if (!posted_.empty()) return 0;
     }
-    double best = std::numeric_limits<double>::infinity();
-    for (auto& [id, timer] : timers_) best = std::min(best, timer.due);
-    return best - now();
+    if (byDue_.empty()) return std::numeric_limits<double>::infinity();
+    return std::get<0>(*byDue_.begin()) - now();
 }
 
 bool RunLoop::dispatchDue() {
@@ -140,14 +145,16 @@ bool RunLoop::dispatchDue() {
     // Timers due now, earliest first; a timer scheduled while these run waits
     // for the next turn even with zero delay.
     double current = now();
-    std::vector<std::pair<double, std::pair<std::uint64_t, TimerId>>> due;
-    for (auto& [id, timer] : timers_)
-        if (timer.due <= current) due.push_back({timer.due, {timer.seq, id}});
-    std::sort(due.begin(), due.end());
-    for (auto& entry : due) {
-        auto it = timers_.find(entry.second.second);
+    std::vector<TimerId> due;
+    for (auto& [when, seq, id] : byDue_) {
+        if (when > current) break;
+        due.push_back(id);
+    }
+    for (TimerId id : due) {
+        auto it = timers_.find(id);
         if (it == timers_.end()) continue;  // cancelled by an earlier task
         Task task = std::move(it->second.task);
+        byDue_.erase({it->second.due, it->second.seq, id});
         timers_.erase(it);
         task();
         ran = true;
@@ -165,8 +172,8 @@ void RunLoop::advance(double seconds) {
     double end = manualNow_ + std::max(0.0, seconds);
     runPending();
     for (;;) {
-        double next = std::numeric_limits<double>::infinity();
-        for (auto& [id, timer] : timers_) next = std::min(next, timer.due);
+        if (byDue_.empty()) break;
+        double next = std::get<0>(*byDue_.begin());
         if (next > end) break;
         manualNow_ = std::max(manualNow_, next);
         runPending();

@@ -17,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace foundation {
@@ -84,6 +86,10 @@ private:
         Task task;
     };
     std::map<TimerId, Timer> timers_;  // loop thread only, like the ids below
+    // The same timers in firing order (due time, then scheduling order), so
+    // the next one is found at once however many wait: a page's touches can
+    // leave thousands of long-press timers armed.
+    std::set<std::tuple<double, std::uint64_t, TimerId>> byDue_;
     TimerId nextId_ = 1;
     std::uint64_t seq_ = 0;
     std::atomic<bool> quit_{false};
