@@ -6,25 +6,15 @@
 #include <functional>
 #include <map>
 
+#include "shell/NumberText.h"
+
 namespace shell {
 
 namespace {
 
 std::optional<double> parseSeconds(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> parseCoordinate(const std::string& text) {
-    // strtod would skip blanks before the number.
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    auto value = finiteNumber(text);
+    if (!value || *value < 0) return std::nullopt;
     return value;
 }
 
@@ -80,7 +70,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             options.command = Command::Tap;
             ++i;
             if (i + 2 > arguments.size()) return {std::nullopt, "tap: needs X and Y"};
-            auto x = parseCoordinate(arguments[i]), y = parseCoordinate(arguments[i + 1]);
+            auto x = coordinate(arguments[i]), y = coordinate(arguments[i + 1]);
             if (!x || !y)
                 return {std::nullopt, "tap: X and Y must be numbers, not \"" + arguments[i] +
                                           "\" \"" + arguments[i + 1] + "\""};

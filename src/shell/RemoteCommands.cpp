@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "shell/ControlProtocol.h"
+#include "shell/NumberText.h"
 #include "shell/PushPayload.h"
 #include "shell/ViewDump.h"
 
@@ -49,16 +50,6 @@ std::string dumpViews(const std::string& argument) {
         return "error: the description is too long to send";
     }
     return "ok " + text;
-}
-
-// A finite number in full, as the command line sends it.
-std::optional<double> coordinate(const std::string& text) {
-    // strtod would skip blanks before the number.
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 std::string tap(const std::string& argument) {

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DescriptionValues.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/RoundedRect.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -47,17 +48,6 @@ HUDLayout layOut(Rect bounds, HUDMode mode, const View* custom, const std::strin
     out.label = Rect::make(x + (width - label.width) / 2, out.indicator.maxY() + gap, label.width,
                            label.height);
     return out;
-}
-
-void roundedRect(cairo_t* cr, Rect r, double radius) {
-    constexpr double pi = std::numbers::pi;
-    radius = std::min({radius, r.width() / 2, r.height() / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -pi / 2, 0);
-    cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, pi / 2);
-    cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, pi / 2, pi);
-    cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, pi, 3 * pi / 2);
-    cairo_close_path(cr);
 }
 
 // Twelve spokes fading round the circle, the way activity indicators look.
@@ -194,7 +184,7 @@ void ProgressHUD::draw(cairo_t* cr, Rect bounds) const {
     }
     HUDLayout layout = layOut(bounds, mode_, custom_.get(), label_);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
-    roundedRect(cr, layout.panel, kCornerRadius);
+    addRoundedRect(cr, layout.panel, kCornerRadius);
     cairo_fill(cr);
     cairo_restore(cr);
     if (mode_ == HUDMode::Indeterminate) drawActivityIndicator(cr, layout.indicator);

@@ -1,0 +1,41 @@
+# The platform layer (qrln_platform, on the scripted engine only) and the
+# application library (qrln_app), from QRLN_SRC. Shared by the main build
+# and the stand-alone fuzz build, so both compile the same sources.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(nlohmann_json REQUIRED)
+foreach(module GLIB GRAPHICS CURL UUID)
+  if(NOT TARGET PkgConfig::${module})
+    if(module STREQUAL GLIB)
+      pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
+    elseif(module STREQUAL GRAPHICS)
+      pkg_check_modules(GRAPHICS REQUIRED IMPORTED_TARGET cairo gdk-pixbuf-2.0 pangocairo)
+    elseif(module STREQUAL CURL)
+      pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+    else()
+      pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+    endif()
+  endif()
+endforeach()
+
+# Platform layer: the phone's frameworks and the vendors' clients, on Linux
+# engines. Knows nothing of the application.
+file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS
+  ${QRLN_SRC}/platform/foundation/*.cpp ${QRLN_SRC}/platform/graphics/*.cpp
+  ${QRLN_SRC}/platform/ui/*.cpp ${QRLN_SRC}/platform/engine/scripted/*.cpp
+  ${QRLN_SRC}/platform/services/*.cpp)
+# The engine interface itself (not the engines below it: GLOB, not recursive).
+file(GLOB ENGINE_INTERFACE_SOURCES CONFIGURE_DEPENDS ${QRLN_SRC}/platform/engine/*.cpp)
+add_library(qrln_platform STATIC ${PLATFORM_SOURCES} ${ENGINE_INTERFACE_SOURCES})
+target_include_directories(qrln_platform PUBLIC ${QRLN_SRC})
+target_link_libraries(qrln_platform PUBLIC PkgConfig::GLIB PkgConfig::GRAPHICS PkgConfig::CURL
+  PkgConfig::UUID OpenSSL::Crypto nlohmann_json::nlohmann_json Threads::Threads)
+
+# The application itself.
+file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS
+  ${QRLN_SRC}/app/*.cpp ${QRLN_SRC}/web/*.cpp ${QRLN_SRC}/share/*.cpp
+  ${QRLN_SRC}/screens/*.cpp ${QRLN_SRC}/support/*.cpp)
+list(FILTER APP_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(qrln_app STATIC ${APP_SOURCES})
+target_link_libraries(qrln_app PUBLIC qrln_platform)
