@@ -76,9 +76,11 @@ void ShareTileSheetBase::initSheet(const std::optional<std::string>& title,
     setFrame(ui::Rect::make(0, 0, W, screenHeight()));
     setBackgroundColor(kDimming);
     setUserInteractionEnabled(true);
-    if (hasTapRecognizers())
-        sheetTap_ = ShareTileSheetTapRecognizer::create(
-            shared_from_this(), foundation::weakCall(this, &ShareTileSheetBase::tappedCancel));
+    if (hasTapRecognizers()) {
+        sheetTap_ = ui::TapGestureRecognizer::create(
+            foundation::weakCall(this, &ShareTileSheetBase::tappedCancel));
+        addGestureRecognizer(sheetTap_);
+    }
     if (!sheetDelegate.expired()) delegate = std::move(sheetDelegate);
 
     creatButtonsWithTitle(title, cancelButtonTitle, shareButtonTitles, shareButtonImagesName);
@@ -114,9 +116,11 @@ void ShareTileSheetBase::creatButtonsWithTitle(
     // clip, so what it holds shows while its height is still 0.
     backGroundView = ui::View::create(ui::Rect::make(0, Hs, W, 0));
     backGroundView->setBackgroundColor(ui::Color::white());
-    if (hasTapRecognizers())
-        panelTap_ = ShareTileSheetTapRecognizer::create(
-            backGroundView, foundation::weakCall(this, &ShareTileSheetBase::tappedBackGroundView));
+    if (hasTapRecognizers()) {
+        panelTap_ = ui::TapGestureRecognizer::create(
+            foundation::weakCall(this, &ShareTileSheetBase::tappedBackGroundView));
+        backGroundView->addGestureRecognizer(panelTap_);
+    }
     addSubview(backGroundView);
 
     if (title) {
@@ -133,12 +137,7 @@ void ShareTileSheetBase::creatButtonsWithTitle(
             std::int32_t line = lineOf(i), column = columnOf(i);
             auto button = creatShareButtonWithColumn(line, column);
             button->setTag(static_cast<int>(postionIndexNumber));
-            button->addTarget(
-                ui::ControlEvent::TouchUpInside,
-                foundation::weakCall(
-                    this, [](ShareTileSheetBase& self, ui::Control& sender, const ui::TouchEvent&) {
-                        self.didClickOnImageIndex(sender);
-                    }));
+            reportTaps(*button);
             const std::string& name = shareButtonImagesName[i - 1];
             auto picture = graphics::Image::named(name);
             if (!picture)
@@ -180,12 +179,7 @@ void ShareTileSheetBase::creatButtonsWithTitle(
         isHadCancelButton = true;
         auto button = creatCancelButtonWith(*cancelButtonTitle);
         button->setTag(static_cast<int>(postionIndexNumber));
-        button->addTarget(
-            ui::ControlEvent::TouchUpInside,
-            foundation::weakCall(
-                this, [](ShareTileSheetBase& self, ui::Control& sender, const ui::TouchEvent&) {
-                    self.didClickOnImageIndex(sender);
-                }));
+        reportTaps(*button);
         if (!isHadTitle && !isHadShareButton) {
             h = h + button->frame().height() + 40;
         } else {
@@ -279,6 +273,13 @@ void ShareTileSheetBase::showInView(const std::shared_ptr<ui::View>& /*view*/) {
     root->addSubview(shared_from_this());
 }
 
+void ShareTileSheetBase::reportTaps(ui::Button& button) {
+    button.addTarget(ui::ControlEvent::TouchUpInside,
+                     foundation::weakCall(
+                         this, [](ShareTileSheetBase& self, ui::Control& sender,
+                                  const ui::TouchEvent&) { self.didClickOnImageIndex(sender); }));
+}
+
 void ShareTileSheetBase::didClickOnImageIndex(ui::Control& button) {
     // The delegate may drop its last reference to the sheet.
     auto self = foundation::sharedSelf(this);
@@ -317,15 +318,10 @@ void ShareTileSheetBase::disAppear() {
 
 std::shared_ptr<ui::View> ShareTileSheetBase::hitTest(ui::Point point) {
     auto hit = ui::View::hitTest(point);
-    if (!hit) return nullptr;
-    auto self = shared_from_this();
-    if (panelSliding_ && backGroundView && hit->isDescendantOf(backGroundView.get())) hit = self;
-    if (std::dynamic_pointer_cast<ui::Control>(hit)) return hit;
-    // A plain view: the nearest recognizer at or above it takes the tap.
-    for (auto view = hit; view; view = view->superview()) {
-        if (view == backGroundView && panelTap_) return panelTap_;
-        if (view == self) return sheetTap_ ? std::shared_ptr<ui::View>(sheetTap_) : hit;
-    }
+    // While the panel slides, what it holds takes no touches: a tap there
+    // is a tap on the dimmed area.
+    if (hit && panelSliding_ && backGroundView && hit->isDescendantOf(backGroundView.get()))
+        return shared_from_this();
     return hit;
 }
 

@@ -18,9 +18,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "share/ShareTileSheetDelegate.h"
-#include "share/ShareTileSheetTapRecognizer.h"
 
 namespace app {
 
@@ -59,6 +59,8 @@ public:
     // The action of every picture button and of the cancel button: tells the
     // delegate which, then dismisses the sheet.
     void didClickOnImageIndex(ui::Control& button);
+    // A tap on the button reports its index (or the cancel) to the delegate.
+    void reportTaps(ui::Button& button);
     // Dismisses the sheet: tells the delegate, slides the panel out, fades
     // the sheet and takes it out of its parent when that has finished. Also
     // the action of the sheet's own tap recognizer (the dimmed area).
@@ -71,8 +73,8 @@ public:
 
     // The recognizers of the sheet and of the panel (none when the system
     // version is below 6).
-    std::shared_ptr<ShareTileSheetTapRecognizer> sheetTapRecognizer() const { return sheetTap_; }
-    std::shared_ptr<ShareTileSheetTapRecognizer> panelTapRecognizer() const { return panelTap_; }
+    std::shared_ptr<ui::TapGestureRecognizer> sheetTapRecognizer() const { return sheetTap_; }
+    std::shared_ptr<ui::TapGestureRecognizer> panelTapRecognizer() const { return panelTap_; }
     // The cancel button, when the sheet has one.
     std::shared_ptr<ui::Button> cancelButton() const { return cancelButton_; }
 
@@ -124,7 +126,7 @@ private:
     void slideIn();
 
     int columns_;
-    std::shared_ptr<ShareTileSheetTapRecognizer> sheetTap_, panelTap_;
+    std::shared_ptr<ui::TapGestureRecognizer> sheetTap_, panelTap_;
     std::shared_ptr<ui::Button> cancelButton_;
     bool panelSliding_ = false;
 };

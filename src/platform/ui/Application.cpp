@@ -117,6 +117,14 @@ void Application::tap(Point pointInScreen) {
             control->sendActionsForControlEvent(ControlEvent::TouchUpInside, event);
         return;
     }
+    // Gesture recognizers see the tap before the responder chain: the nearest
+    // enabled one at or above the view that was hit takes it.
+    for (auto view = hit; view; view = view->superview())
+        for (const auto& recognizer : view->gestureRecognizers())
+            if (recognizer->isEnabled()) {
+                recognizer->recognize();
+                return;
+            }
     passTouchesUpResponderChain(hit, touches, event);
 }
 

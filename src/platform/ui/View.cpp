@@ -243,4 +243,10 @@ nlohmann::ordered_json View::treeDescription() const {
     return into;
 }
 
+void View::addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& recognizer) {
+    if (!recognizer) return;
+    recognizer->view_ = weak_from_this();
+    recognizers_.push_back(recognizer);
+}
+
 }  // namespace ui

@@ -11,6 +11,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 namespace ui {
 
@@ -59,6 +60,12 @@ public:
     void setUserInteractionEnabled(bool enabled) { interaction_ = enabled; }
     bool clipsToBounds() const { return clips_; }
     void setClipsToBounds(bool clips) { clips_ = clips; }
+
+    // Tap recognizers on this view (see TapGestureRecognizer.h).
+    void addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<TapGestureRecognizer>>& gestureRecognizers() const {
+        return recognizers_;
+    }
 
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     std::shared_ptr<View> superview() const { return superview_.lock(); }
@@ -135,6 +142,7 @@ private:
     std::optional<Color> background_;
     AffineTransform transform_;
     std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<TapGestureRecognizer>> recognizers_;
     std::weak_ptr<View> superview_;
     std::weak_ptr<ViewController> controller_;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// A tap recognizer on a view, as the platform's gesture recognizers: a tap
+// that lands on the view (or on a plain view inside it that no nearer
+// recognizer takes) runs the action, before the responder chain sees it.
+// Controls inside the view keep their own taps.
+#include <functional>
+#include <memory>
+
+namespace ui {
+
+class View;
+
+class TapGestureRecognizer {
+public:
+    static std::shared_ptr<TapGestureRecognizer> create(std::function<void()> action);
+    // The view it was added to; empty before that and once the view is gone.
+    std::shared_ptr<View> view() const { return view_.lock(); }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    // Runs the action (the application calls it for a recognized tap).
+    void recognize() const;
+
+private:
+    friend class View;
+    TapGestureRecognizer() = default;
+    std::function<void()> action_;
+    std::weak_ptr<View> view_;
+    bool enabled_ = true;
+};
+
+}  // namespace ui
