@@ -2,15 +2,15 @@
 // A temporary folder removed with everything in it, and a run of a program
 // with its output in files (killed if the test leaves it running).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +103,22 @@ protected:
             << "the end-to-end tests need a display: run them under xvfb-run -a";
         ASSERT_FALSE(temp_.path().empty());
         dataDir_ = temp_.path() / "data";
+    }
+
+    // The application binary on the site at `siteURL`, on this test's data
+    // directory, logging to `logFile`, its output beside `outputName` in the
+    // temporary folder; `extra` arguments last.
+    std::unique_ptr<Child> launchApp(const std::string& siteURL,
+                                     const std::filesystem::path& logFile,
+                                     const std::string& outputName,
+                                     const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> arguments = {QRLN_BINARY,     "--site",          siteURL,
+                                              "--data-dir",    dataDir_.string(), "--log",
+                                              logFile.string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        auto child = std::make_unique<Child>(arguments, temp_.path() / outputName);
+        EXPECT_TRUE(child->started()) << "cannot start " << QRLN_BINARY;
+        return child;
     }
 
     TempDir temp_;

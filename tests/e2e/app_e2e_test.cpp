@@ -21,7 +21,7 @@
 
 #include "E2eProcess.h"
 #include "E2eSupport.h"
-#include "RecordingServer.h"
+#include "ReportingSite.h"
 
 namespace {
 
@@ -44,38 +44,6 @@ std::vector<std::string> readLines(const fs::path& path) {
 long countOf(const std::vector<std::string>& lines, const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
 }
-
-// The site: pages that report what navigator.userAgent says, in a /report
-// request whose "page" and "ua" parameters name the page and its agent.
-class Site : public e2e::RecordingServer {
-public:
-    Site() {
-        page("/", "start", kStartTitle);
-        page("/pushed", "pushed", "Pushed page");
-        get("/report", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("ok", "text/plain");
-        });
-        start();
-    }
-
-    std::optional<Hit> reportFrom(const std::string& pageName) {
-        for (auto& hit : hitsFor("/report"))
-            if (hit.param("page") == pageName) return hit;
-        return std::nullopt;
-    }
-
-private:
-    void page(const std::string& path, const std::string& name, const std::string& title) {
-        std::string html =
-            "<!doctype html><html><head><meta charset='utf-8'><title>" + title +
-            "</title></head><body style='margin:0;background:#3366cc'><p>" + name +
-            "</p><script>fetch('/report?page=" + name +
-            "&ua=' + encodeURIComponent(navigator.userAgent));</script></body></html>";
-        get(path, [html](const httplib::Request&, httplib::Response& response) {
-            response.set_content(html, "text/html; charset=utf-8");
-        });
-    }
-};
 
 // The engine's own agent, then exactly one suffix, with nothing between.
 const std::regex kAgentForm(
@@ -100,13 +68,7 @@ struct Pixel {
 class AppEndToEnd : public e2e::AppProcessTest {
 protected:
     std::unique_ptr<Child> startApp(const std::string& name, std::vector<std::string> extra = {}) {
-        std::vector<std::string> arguments = {
-            QRLN_BINARY,       "--site", site_.url("/"),        "--data-dir",
-            dataDir_.string(), "--log",  logFile(name).string()};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        auto child = std::make_unique<Child>(arguments, temp_.path() / name);
-        EXPECT_TRUE(child->started()) << "cannot start " << QRLN_BINARY;
-        return child;
+        return launchApp(site_.url("/"), logFile(name), name, extra);
     }
 
     int runTool(const std::vector<std::string>& arguments, const std::string& name,
@@ -133,7 +95,7 @@ protected:
     fs::path logFile(const std::string& name) const { return temp_.path() / (name + ".log"); }
     fs::path socketFile() const { return dataDir_ / "qrln.sock"; }
 
-    Site site_;
+    e2e::ReportingSite site_{{{"/", "start", kStartTitle}, {"/pushed", "pushed", "Pushed page"}}};
 };
 
 TEST_F(AppEndToEnd, StartsOnTheSiteUnderTheYellowBarWithItsUserAgent) {

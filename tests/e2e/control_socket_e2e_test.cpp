@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "E2eSupport.h"
-#include "RecordingServer.h"
+#include "ReportingSite.h"
 
 namespace {
 
@@ -178,33 +178,6 @@ private:
     bool connected_ = false;
 };
 
-class Site : public e2e::RecordingServer {
-public:
-    Site() {
-        page("/", "start");
-        page("/pushed", "pushed");
-        get("/report", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("ok", "text/plain");
-        });
-        start();
-    }
-    bool reported(const std::string& name) {
-        for (auto& hit : hitsFor("/report"))
-            if (hit.param("page") == name) return true;
-        return false;
-    }
-
-private:
-    void page(const std::string& path, const std::string& name) {
-        std::string html = "<!doctype html><html><head><meta charset='utf-8'><title>" + name +
-                           "</title></head><body><p>" + name +
-                           "</p><script>fetch('/report?page=" + name + "');</script></body></html>";
-        get(path, [html](const httplib::Request&, httplib::Response& response) {
-            response.set_content(html, "text/html; charset=utf-8");
-        });
-    }
-};
-
 class ControlSocketEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -269,7 +242,7 @@ protected:
 
     fs::path temp_;
     fs::path dataDir_;
-    Site site_;
+    e2e::ReportingSite site_{{{"/", "start", ""}, {"/pushed", "pushed", ""}}};
     std::unique_ptr<Program> app_;
     int tools_ = 0;
 };

@@ -70,22 +70,10 @@ public:
 
 class DataDirectoryEndToEnd : public e2e::AppProcessTest {
 protected:
-
     // `logName`: whose log file it writes; its own by default.
     std::unique_ptr<Child> startApp(const std::string& name, std::string logName = {}) {
         if (logName.empty()) logName = name;
-        std::vector<std::string> arguments = {QRLN_BINARY,
-                                              "--site",
-                                              site_.url("/"),
-                                              "--data-dir",
-                                              dataDir_.string(),
-                                              "--log",
-                                              logFile(name).string(),
-                                              "--quit-after",
-                                              "90"};
-        auto child = std::make_unique<Child>(arguments, temp_.path() / name);
-        EXPECT_TRUE(child->started()) << "cannot start " << QRLN_BINARY;
-        return child;
+        return launchApp(site_.url("/"), logFile(logName), name, {"--quit-after", "90"});
     }
 
     bool reported(std::size_t atLeast = 1) {

@@ -362,13 +362,9 @@ protected:
     // loaded.
     std::unique_ptr<Child> startApp(const std::string& path, std::vector<std::string> extra = {}) {
         startPage_ = site_.url(path);
-        std::vector<std::string> arguments = {
-            QRLN_BINARY,        "--site",       startPage_, "--data-dir",
-            dataDir_.string(),  "--log",        logFile(),  "--album",
-            albumDir_.string(), "--quit-after", "120"};
+        std::vector<std::string> arguments = {"--album", albumDir_.string(), "--quit-after", "120"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        auto app = std::make_unique<Child>(arguments, temp_.path() / "app");
-        EXPECT_TRUE(app->started()) << "cannot start " << QRLN_BINARY;
+        auto app = launchApp(startPage_, logFile(), "app", arguments);
         EXPECT_TRUE(waitFor([&] { return fs::exists(dataDir_ / "qrln.sock"); }))
             << "no control socket; app output:\n"
             << app->output();

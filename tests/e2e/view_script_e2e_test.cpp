@@ -16,7 +16,7 @@
 
 #include "E2eProcess.h"
 #include "E2eSupport.h"
-#include "RecordingServer.h"
+#include "ReportingSite.h"
 
 namespace {
 
@@ -25,34 +25,6 @@ using e2e::Child;
 using e2e::readFile;
 using e2e::waitFor;
 using Json = nlohmann::json;
-
-// Two pages that say when they have run.
-class Site : public e2e::RecordingServer {
-public:
-    Site() {
-        page("/", "start");
-        page("/pushed", "pushed");
-        get("/report", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("ok", "text/plain");
-        });
-        start();
-    }
-    bool reported(const std::string& name) {
-        for (auto& hit : hitsFor("/report"))
-            if (hit.param("page") == name) return true;
-        return false;
-    }
-
-private:
-    void page(const std::string& path, const std::string& name) {
-        std::string html = "<!doctype html><html><head><meta charset='utf-8'><title>" + name +
-                           "</title></head><body><p>" + name +
-                           "</p><script>fetch('/report?page=" + name + "');</script></body></html>";
-        get(path, [html](const httplib::Request&, httplib::Response& response) {
-            response.set_content(html, "text/html; charset=utf-8");
-        });
-    }
-};
 
 // Every view in the tree, depth first, with the classes of its ancestors.
 void eachView(const Json& view, std::vector<std::string>& ancestors,
@@ -72,17 +44,7 @@ bool isBackButton(const Json& view) {
 class ViewScriptEndToEnd : public e2e::AppProcessTest {
 protected:
     std::unique_ptr<Child> startApp(std::vector<std::string> extra) {
-        std::vector<std::string> arguments = {QRLN_BINARY,
-                                              "--site",
-                                              site_.url("/"),
-                                              "--data-dir",
-                                              dataDir_.string(),
-                                              "--log",
-                                              (temp_.path() / "app.log").string()};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        auto child = std::make_unique<Child>(arguments, temp_.path() / "app");
-        EXPECT_TRUE(child->started()) << "cannot start " << QRLN_BINARY;
-        return child;
+        return launchApp(site_.url("/"), temp_.path() / "app.log", "app", extra);
     }
 
     // Runs `qrln ARGUMENTS`; its exit status, standard output and both
@@ -115,7 +77,7 @@ protected:
         return description["windows"][0]["rootViewController"];
     }
 
-    Site site_;
+    e2e::ReportingSite site_{{{"/", "start", ""}, {"/pushed", "pushed", ""}}};
     int tools_ = 0;
 };
 
