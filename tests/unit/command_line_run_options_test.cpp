@@ -1,5 +1,7 @@
-// Options of a run: where saved pictures go (--album), and the answer the
-// share stand-in gives (--share-result).
+// Options of a run: where saved pictures go (--album), the answer the share
+// stand-in gives (--share-result), and the picture download's time-out
+// (--download-timeout), which tests shorten to see a dead server's failure
+// without waiting half a minute.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,63 +12,78 @@
 
 namespace {
 
-TEST(CommandLineAlbumTest, AlbumFolderIsARunOption) {
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* album;  // nothing: refused
-    };
-    const Case cases[] = {
-        {{"--album", "/tmp/pictures"}, "/tmp/pictures"},
-        {{"demo", "--album=relative/dir"}, "relative/dir"},
-        {{"--site", "http://x/"}, ""},
-        {{"--album"}, nullptr},
-        {{"--album", ""}, nullptr},
-        {{"push", "{}", "--album", "/tmp/p"}, nullptr},
-        {{"open-url", "x://y", "--album", "/tmp/p"}, nullptr},
-    };
-    for (const Case& c : cases) {
-        std::string joined;
-        for (const auto& argument : c.arguments) joined += argument + " ";
-        SCOPED_TRACE(joined);
-        auto parsed = shell::parseCommandLine(c.arguments);
-        if (!c.album) {
-            EXPECT_FALSE(parsed.options);
-            EXPECT_FALSE(parsed.error.empty());
-            continue;
-        }
-        ASSERT_TRUE(parsed.options) << parsed.error;
-        EXPECT_EQ(parsed.options->albumDirectory, c.album);
-    }
-    EXPECT_NE(shell::usage().find("--album DIR"), std::string::npos);
-}
+template <class T>
+struct OptionCase {
+    std::vector<std::string> arguments;
+    T value;  // what the option holds when the arguments are accepted
+    bool accepted;
+};
 
-TEST(CommandLineShareResultTest, ResponseCodeForTheShareStandIn) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::optional<int> code;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {{"--share-result", "500"}, 500, true},
-        {{"demo", "--share-result=200"}, 200, true},
-        {{}, std::nullopt, true},
-        {{"--share-result", "abc"}, std::nullopt, false},
-        {{"--share-result", "20x"}, std::nullopt, false},
-        {{"--share-result", "99"}, std::nullopt, false},
-        {{"--share-result", ""}, std::nullopt, false},
-        {{"push", "{}", "--share-result", "200"}, std::nullopt, false},
-    };
-    for (const Case& c : cases) {
+// Parses each case's arguments; accepted ones must give the value, refused
+// ones an error. The option's help line must be there too.
+template <class T, class Field>
+void checkRunOption(const std::vector<OptionCase<T>>& cases, Field field,
+                    const std::string& helpLine) {
+    for (const auto& c : cases) {
         std::string joined;
         for (const auto& argument : c.arguments) joined += argument + " ";
         SCOPED_TRACE(joined);
         auto parsed = shell::parseCommandLine(c.arguments);
         ASSERT_EQ(parsed.options.has_value(), c.accepted) << parsed.error;
         if (c.accepted) {
-            EXPECT_EQ(parsed.options->shareResult, c.code);
+            EXPECT_EQ(field(*parsed.options), c.value);
+        } else {
+            EXPECT_FALSE(parsed.error.empty());
         }
     }
-    EXPECT_NE(shell::usage().find("--share-result CODE"), std::string::npos);
+    EXPECT_NE(shell::usage().find(helpLine), std::string::npos);
+}
+
+TEST(CommandLineRunOptionsTest, AlbumFolder) {
+    checkRunOption<std::string>(
+        {
+            {{"--album", "/tmp/pictures"}, "/tmp/pictures", true},
+            {{"demo", "--album=relative/dir"}, "relative/dir", true},
+            {{"--site", "http://x/"}, "", true},
+            {{"--album"}, "", false},
+            {{"--album", ""}, "", false},
+            {{"push", "{}", "--album", "/tmp/p"}, "", false},
+            {{"open-url", "x://y", "--album", "/tmp/p"}, "", false},
+        },
+        [](const shell::Options& options) { return options.albumDirectory; }, "--album DIR");
+}
+
+TEST(CommandLineRunOptionsTest, ResponseCodeForTheShareStandIn) {
+    checkRunOption<std::optional<int>>(
+        {
+            {{"--share-result", "500"}, 500, true},
+            {{"demo", "--share-result=200"}, 200, true},
+            {{}, std::nullopt, true},
+            {{"--share-result", "abc"}, std::nullopt, false},
+            {{"--share-result", "20x"}, std::nullopt, false},
+            {{"--share-result", "99"}, std::nullopt, false},
+            {{"--share-result", ""}, std::nullopt, false},
+            {{"push", "{}", "--share-result", "200"}, std::nullopt, false},
+        },
+        [](const shell::Options& options) { return options.shareResult; }, "--share-result CODE");
+}
+
+TEST(CommandLineRunOptionsTest, DownloadTimeOutInPositiveSeconds) {
+    checkRunOption<std::optional<double>>(
+        {
+            {{"--download-timeout", "4"}, 4, true},
+            {{"demo", "--download-timeout=0.5"}, 0.5, true},
+            {{}, std::nullopt, true},
+            {{"--download-timeout", "0"}, std::nullopt, false},
+            {{"--download-timeout", "-3"}, std::nullopt, false},
+            {{"--download-timeout", "4s"}, std::nullopt, false},
+            {{"--download-timeout", "inf"}, std::nullopt, false},
+            {{"--download-timeout", ""}, std::nullopt, false},
+            {{"--download-timeout"}, std::nullopt, false},
+            {{"dump-views", "--download-timeout", "4"}, std::nullopt, false},
+        },
+        [](const shell::Options& options) { return options.downloadTimeoutSeconds; },
+        "--download-timeout SECONDS");
 }
 
 }  // namespace
