@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchNumber.h"
 #include "DemoServer.h"
 #include "launch/ChildProcess.h"
 #include "launch/ProcessTree.h"
@@ -75,14 +76,7 @@ const char* kUsage =
     "  --work-dir DIR      data directories and logs (default: a temporary folder, removed)\n"
     "Needs a display: run it as xvfb-run -a launch_bench.\n";
 
-std::optional<double> parseNumber(const std::string& text, double low, double high) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < low ||
-        value > high)
-        return std::nullopt;
-    return value;
-}
+using bench::parseNumber;
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     std::error_code error;

@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchNumber.h"
 #include "DemoServer.h"
 #include "app/AppConfig.h"
 #include "platform/engine/webkit/WebKitEngine.h"
@@ -85,14 +86,7 @@ const char* kUsage =
     "  --taps              end each trip with a touch end, 5 ms before the next start\n"
     "Needs a display: run it as xvfb-run -a roundtrip_bench.\n";
 
-std::optional<double> parseNumber(const std::string& text, double low, double high) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < low ||
-        value > high)
-        return std::nullopt;
-    return value;
-}
+using bench::parseNumber;
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
