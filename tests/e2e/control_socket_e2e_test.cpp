@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/Sockets.h"
 #include "E2eSupport.h"
 #include "ReportingSite.h"
 
@@ -131,14 +132,7 @@ private:
 class RawClient {
 public:
     explicit RawClient(const fs::path& path) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        timeval limit{1, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        connected_ =
-            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        fd_ = test_sockets::connectUnix(path.string(), connected_, 1);
     }
     ~RawClient() {
         if (fd_ >= 0) ::close(fd_);
@@ -147,15 +141,7 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return connected_; }
-    std::size_t send(const std::string& data) {
-        std::size_t sent = 0;
-        while (sent < data.size()) {
-            ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        return sent;
-    }
+    std::size_t send(const std::string& data) { return test_sockets::sendAll(fd_, data); }
     // The answer line, or what came before the deadline.
     std::string answer(double seconds = e2e::kDeadlineSeconds) {
         std::string got;

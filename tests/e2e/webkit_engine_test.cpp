@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "../common/Sockets.h"
 #include "E2eSupport.h"
 #include "RecordingServer.h"
 #include "app/AppConfig.h"
@@ -215,21 +216,6 @@ struct Environment {
     }
 };
 
-// A port that nothing listens on: bound once, then closed.
-int unusedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
 class WebKitEngineTest : public ::testing::Test {
 protected:
     void SetUp() override { server().clear(); }
@@ -422,7 +408,7 @@ TEST_F(WebKitEngineTest, NewIframesAreAsked) {
 }
 
 TEST_F(WebKitEngineTest, FailedLoadIsReportedWithoutFinish) {
-    int port = unusedPort();
+    int port = test_sockets::closedLoopbackPort();
     ASSERT_GT(port, 0);
     // Nothing listens there; an address that is no URL at all.
     for (std::string address :

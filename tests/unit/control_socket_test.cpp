@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/Sockets.h"
 #include "TestSupport.h"
 #include "platform/foundation/Log.h"
 #include "shell/ControlClient.h"
@@ -72,12 +73,7 @@ std::size_t logCount(const std::string& part) {
 class RawClient {
 public:
     explicit RawClient(const std::string& path) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        connected_ =
-            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        fd_ = test_sockets::connectUnix(path, connected_);
     }
     ~RawClient() { close(); }
     RawClient(const RawClient&) = delete;
@@ -89,15 +85,7 @@ public:
         fd_ = -1;
     }
     // Sends until done or refused; the bytes that went.
-    std::size_t send(const std::string& data) {
-        std::size_t sent = 0;
-        while (sent < data.size()) {
-            ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        return sent;
-    }
+    std::size_t send(const std::string& data) { return test_sockets::sendAll(fd_, data); }
     // True once the other side has closed (all it sent is read and dropped).
     bool closedByPeer() {
         char buffer[65536];

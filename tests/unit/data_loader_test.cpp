@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/Sockets.h"
 #include "TestSupport.h"
 #include "platform/foundation/DataLoader.h"
 #include "platform/foundation/RunLoop.h"
@@ -128,21 +129,6 @@ private:
     int fd_ = -1;
     int port_ = -1;
 };
-
-// A port that nothing listens on: bound once, then closed.
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
 
 // What one load reported, and where.
 struct Outcome {
@@ -291,7 +277,7 @@ TEST_F(DataLoaderTest, ASilentServerEndsInATimeOut) {
 }
 
 TEST_F(DataLoaderTest, AClosedPortIsRefused) {
-    int port = closedPort();
+    int port = test_sockets::closedLoopbackPort();
     ASSERT_GT(port, 0);
     auto outcome = load("http://127.0.0.1:" + std::to_string(port) + "/");
     ASSERT_TRUE(outcome->result);
