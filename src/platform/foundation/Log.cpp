@@ -23,8 +23,12 @@ void Log::write(const std::string& line) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.lines.push_back(line);
-    if (s.echo) std::cerr << line << '\n';
-    if (s.file.is_open()) s.file << line << '\n' << std::flush;
+    // One write per line: standard error is unbuffered, and a line in pieces
+    // costs a system call each (and may interleave with other writers).
+    std::string text = line + '\n';
+    if (s.echo) std::cerr.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (s.file.is_open())
+        s.file.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
 }
 
 void Log::writef(const char* format, ...) {
