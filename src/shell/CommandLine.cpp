@@ -1,12 +1,16 @@
 #include "shell/CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "shell/NumberText.h"
+#include "support/WebAddress.h"
 
 namespace shell {
 
@@ -42,6 +46,17 @@ std::string usage() {
            "  --share-result CODE   the share stand-in's answer to every post (default 200)\n"
            "  --download-timeout SECONDS  how long a picture download for the album may\n"
            "                        take in all (default 30)\n"
+           "  --camera DIR          the camera takes its photos from this folder (default:\n"
+           "                        no camera)\n"
+           "  --wechat approve|deny the WeChat stand-in's answer to a login (default: it\n"
+           "                        shows its own screen and waits for a tap)\n"
+           "  --wechat-api URL      WeChat's API server (default: the compiled-in one)\n"
+           "  --pay approve|cancel|tamper  the payment stand-in's answer (default: it shows\n"
+           "                        its own pay screen and waits for a tap)\n"
+           "  --update-server URL   the update server (default: the compiled-in one)\n"
+           "  --feedback ok|error|error-no-msg  the feedback stand-in's answer (default ok)\n"
+           "  --ads ok|fail         whether the test advertisements load (default ok)\n"
+           "  --update-version V    demo only: the version its update descriptor offers\n"
            "  --version             the application's name and version, and WebKitGTK's\n"
            "  --help                this text\n"
            "environment:\n"
@@ -87,6 +102,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         {"--screenshot", &options.screenshotFile},
         {"--dump-views", &options.dumpViewsFile},
         {"--album", &options.albumDirectory},
+        {"--camera", &options.cameraDirectory},
+        {"--wechat-api", &options.wechatApiURL},
+        {"--update-server", &options.updateServerURL},
+        {"--update-version", &options.updateVersion},
+    };
+    // Options that take one of a few words.
+    const std::map<std::string, std::pair<std::string*, std::vector<std::string>>> choiceOptions = {
+        {"--wechat", {&options.wechatChoice, {"approve", "deny"}}},
+        {"--pay", {&options.payChoice, {"approve", "cancel", "tamper"}}},
+        {"--feedback", {&options.feedbackChoice, {"ok", "error", "error-no-msg"}}},
+        {"--ads", {&options.adsChoice, {"ok", "fail"}}},
     };
     for (; i < arguments.size(); ++i) {
         std::string name = arguments[i];
@@ -104,8 +130,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        bool known = textOptions.count(name) || name == "--quit-after" ||
-                     name == "--share-result" || name == "--download-timeout";
+        bool known = textOptions.count(name) || choiceOptions.count(name) ||
+                     name == "--quit-after" || name == "--share-result" ||
+                     name == "--download-timeout";
         if (!known) return {std::nullopt, "unknown option: " + name};
         if (!value) {
             if (i + 1 >= arguments.size()) return {std::nullopt, name + ": missing value"};
@@ -134,7 +161,19 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             options.shareResult = static_cast<int>(code);
             continue;
         }
+        if (auto choice = choiceOptions.find(name); choice != choiceOptions.end()) {
+            const auto& [target, words] = choice->second;
+            if (std::find(words.begin(), words.end(), *value) == words.end()) {
+                std::string allowed;
+                for (const auto& word : words) allowed += (allowed.empty() ? "" : "|") + word;
+                return {std::nullopt, name + ": one of " + allowed + ", not \"" + *value + "\""};
+            }
+            *target = *value;
+            continue;
+        }
         if (value->empty()) return {std::nullopt, name + ": empty value"};
+        if ((name == "--wechat-api" || name == "--update-server") && !app::isWebAddress(*value))
+            return {std::nullopt, name + ": not an http or https address: \"" + *value + "\""};
         *textOptions.at(name) = *value;
     }
 
@@ -143,10 +182,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     if (remote &&
         (!options.site.empty() || !options.logFile.empty() || options.quitAfterSeconds ||
          !options.screenshotFile.empty() || !options.dumpViewsFile.empty() ||
-         !options.albumDirectory.empty() || options.shareResult || options.downloadTimeoutSeconds))
+         !options.albumDirectory.empty() || options.shareResult || options.downloadTimeoutSeconds ||
+         !options.cameraDirectory.empty() || !options.wechatChoice.empty() ||
+         !options.payChoice.empty() || !options.feedbackChoice.empty() ||
+         !options.adsChoice.empty() || !options.wechatApiURL.empty() ||
+         !options.updateServerURL.empty() || !options.updateVersion.empty()))
         return {std::nullopt, "push, open-url, dump-views and tap take only --data-dir"};
     if (options.command == Command::Demo && !options.site.empty())
         return {std::nullopt, "demo: --site is the demo site's own address; leave it out"};
+    if (options.command != Command::Demo && !options.updateVersion.empty())
+        return {std::nullopt, "--update-version: only the demo has an update descriptor to offer"};
     return {options, ""};
 }
 

@@ -35,6 +35,19 @@ struct Options {
     // How long a page's picture download for the album may take in all
     // (nothing: the built-in 30 s); tests shorten it to see a dead server fail.
     std::optional<double> downloadTimeoutSeconds;
+    // Where the camera stand-in takes its "photos" from (empty: no camera).
+    std::string cameraDirectory;
+    // The vendor stand-ins' answers; empty: they show their own screen and
+    // wait for a tap (or, for the ads and feedback, succeed).
+    std::string wechatChoice;    // approve | deny
+    std::string payChoice;       // approve | cancel | tamper
+    std::string feedbackChoice;  // ok | error | error-no-msg
+    std::string adsChoice;       // ok | fail
+    // Servers the demo and tests put in place of the compiled-in hosts.
+    std::string wechatApiURL;
+    std::string updateServerURL;
+    // demo only: the version the demo's update descriptor offers.
+    std::string updateVersion;
     std::string argument;  // the JSON of push, the URL of open-url; "-": standard input
 };
 

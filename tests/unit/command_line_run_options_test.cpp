@@ -1,7 +1,7 @@
-// Options of a run: where saved pictures go (--album), the answer the share
-// stand-in gives (--share-result), and the picture download's time-out
-// (--download-timeout), which tests shorten to see a dead server's failure
-// without waiting half a minute.
+// Options of a run: where saved pictures go (--album), the answers of the
+// vendor stand-ins, the servers put in place of the compiled-in hosts, and the
+// picture download's time-out (--download-timeout), which tests shorten to
+// see a dead server's failure without waiting half a minute.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -84,6 +84,76 @@ TEST(CommandLineRunOptionsTest, DownloadTimeOutInPositiveSeconds) {
         },
         [](const shell::Options& options) { return options.downloadTimeoutSeconds; },
         "--download-timeout SECONDS");
+}
+
+// The vendor stand-ins' answers: one of a few words each, refused otherwise.
+TEST(CommandLineRunOptionsTest, StandInChoices) {
+    using Field = std::string shell::Options::*;
+    struct Choice {
+        std::string name;
+        Field field;
+        std::vector<std::string> words;
+    };
+    const std::vector<Choice> choices = {
+        {"--wechat", &shell::Options::wechatChoice, {"approve", "deny"}},
+        {"--pay", &shell::Options::payChoice, {"approve", "cancel", "tamper"}},
+        {"--feedback", &shell::Options::feedbackChoice, {"ok", "error", "error-no-msg"}},
+        {"--ads", &shell::Options::adsChoice, {"ok", "fail"}},
+    };
+    for (const auto& choice : choices) {
+        std::vector<OptionCase<std::string>> cases = {
+            {{choice.name, "maybe"}, "", false},
+            {{choice.name, ""}, "", false},
+            {{choice.name}, "", false},
+            {{choice.name, choice.words[0] + "x"}, "", false},
+            {{"push", "{}", choice.name, choice.words[0]}, "", false},
+        };
+        for (const auto& word : choice.words) {
+            cases.push_back({{choice.name, word}, word, true});
+            cases.push_back({{"demo", choice.name + "=" + word}, word, true});
+        }
+        checkRunOption(
+            cases, [&](const shell::Options& o) { return o.*choice.field; },
+            choice.name + " " + choice.words[0] + "|");
+    }
+}
+
+// Servers put in place of the compiled-in hosts: web addresses only.
+TEST(CommandLineRunOptionsTest, ServerAddresses) {
+    using Field = std::string shell::Options::*;
+    const std::vector<std::pair<std::string, Field>> servers = {
+        {"--wechat-api", &shell::Options::wechatApiURL},
+        {"--update-server", &shell::Options::updateServerURL},
+    };
+    for (const auto& [name, field] : servers) {
+        checkRunOption<std::string>(
+            {
+                {{name, "http://127.0.0.1:8080"}, "http://127.0.0.1:8080", true},
+                {{"demo", name + "=https://example.org/api"}, "https://example.org/api", true},
+                {{name, "file:///etc/passwd"}, "", false},
+                {{name, "127.0.0.1:8080"}, "", false},
+                {{name, ""}, "", false},
+                {{"tap", "1", "2", name, "http://x/"}, "", false},
+            },
+            [field](const shell::Options& o) { return o.*field; }, name + " URL");
+    }
+}
+
+TEST(CommandLineRunOptionsTest, CameraFolderAndOfferedVersion) {
+    checkRunOption<std::string>(
+        {
+            {{"--camera", "/tmp/shots"}, "/tmp/shots", true},
+            {{"--camera", ""}, "", false},
+            {{"open-url", "x://y", "--camera", "/tmp"}, "", false},
+        },
+        [](const shell::Options& o) { return o.cameraDirectory; }, "--camera DIR");
+    checkRunOption<std::string>(
+        {
+            {{"demo", "--update-version", "9.9"}, "9.9", true},
+            {{"--update-version", "9.9"}, "", false},  // only the demo serves a descriptor
+            {{"demo", "--update-version", ""}, "", false},
+        },
+        [](const shell::Options& o) { return o.updateVersion; }, "--update-version V");
 }
 
 }  // namespace
