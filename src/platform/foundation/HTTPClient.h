@@ -1,0 +1,64 @@
+#pragma once
+// An HTTP client for JSON services, made anew for each request: a request
+// encoding, a reply decoder with the content types it accepts, and GET and
+// POST of an address without parameters. The transfer runs off the main
+// thread (libcurl), bounded by a connect and a total time-out and a size
+// limit; the success or the failure callback then runs on the main run loop.
+//
+// A reply fails, with an error that says which, on a transfer failure or
+// time-out, an HTTP status of 400 or more, a content type outside the
+// accepted set, or a body that is no JSON (or nested deeper than
+// foundation::parseJson allows).
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/DataLoader.h"
+#include "platform/foundation/Result.h"
+
+namespace foundation {
+
+class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
+public:
+    enum class RequestEncoding {
+        Form,  // the default: parameters as a form body (none are ever sent)
+        JSON,  // "Content-Type: application/json"; no parameters, so no body
+    };
+
+    using Success = std::function<void(const nlohmann::json& reply)>;
+    using Failure = std::function<void(const Error& error)>;
+
+    static std::shared_ptr<HTTPClient> create();
+
+    void setRequestEncoding(RequestEncoding encoding) { encoding_ = encoding; }
+    RequestEncoding requestEncoding() const { return encoding_; }
+
+    // The decoder's own set: "application/json", "text/json",
+    // "text/javascript". Callers add to it (for example "text/html").
+    static std::set<std::string> defaultAcceptableContentTypes();
+    std::set<std::string>& acceptableContentTypes() { return acceptable_; }
+    const std::set<std::string>& acceptableContentTypes() const { return acceptable_; }
+
+    LoadLimits& limits() { return limits_; }
+
+    // The request keeps the client alive until its callback has run.
+    void GET(const std::string& url, Success success, Failure failure);
+    void POST(const std::string& url, Success success, Failure failure);
+
+    // Forgets every cached reply of every client and of the image loader.
+    static void clearCache();
+
+private:
+    HTTPClient();
+    void send(const std::string& method, const std::string& url, Success success,
+              Failure failure);
+
+    RequestEncoding encoding_ = RequestEncoding::Form;
+    std::set<std::string> acceptable_;
+    LoadLimits limits_;
+};
+
+}  // namespace foundation
