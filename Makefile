@@ -7,14 +7,14 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := control_request push_payload command_url
+FUZZ_TARGETS := control_request push_payload command_url update_descriptor json_writer payment_result upload_reply search_reply
 
 PACKAGES := cmake make g++ pkg-config git \
 	libwebkitgtk-6.0-dev libgtk-4-dev libcurl4-openssl-dev nlohmann-json3-dev \
 	libpugixml-dev libssl-dev uuid-dev libcairo2-dev libgdk-pixbuf-2.0-dev \
-	libpango1.0-dev fonts-wqy-microhei libcpp-httplib-dev \
+	libpango1.0-dev fonts-wqy-microhei libcpp-httplib-dev libpsl-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip \
-	clang libclang-rt-dev
+	clang libclang-rt-dev libcanberra-dev libicu-dev
 
 PREFIX ?= /usr/local
 

@@ -6,6 +6,10 @@
 
 #include "app/AppConfig.h"
 #include "platform/foundation/Bundle.h"
+#include "SearchService.h"
+#include "UpdateService.h"
+#include "UploadService.h"
+#include "WeChatService.h"
 
 namespace demo {
 
@@ -34,6 +38,10 @@ bool DemoServer::start() {
         error_ = "cannot serve " + siteDirectory_;
         return false;
     }
+    WeChatService::addRoutes(server_);
+    UploadService::addRoutes(server_);
+    UpdateService::addRoutes(server_);
+    SearchService::addRoutes(server_);
     int port = server_.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
         error_ = "cannot bind a port on 127.0.0.1";

@@ -13,6 +13,9 @@ namespace app {
 inline constexpr const char* kApplicationName = "Quorlin神器";
 // The name of the program's own folders (share/qrln, lib/qrln).
 inline constexpr const char* kBundleName = "qrln";
+// The secret the site's search API shares with the application: a search
+// request is signed with the MD5 of this, "|" and the keyword.
+inline constexpr const char* kSearchSalt = "qrln#search";
 
 struct AppConfig {
     // One key for the push, analytics, update-check and share clients.
@@ -26,10 +29,30 @@ struct AppConfig {
     // The application's own scheme for the payment app's return.
     std::string paymentReturnScheme = "qrlnpay";
     std::string paymentAppId = "3004781562";
+    // The payment service's RSA public key (1024 bits): Base64 of its DER
+    // form. Paid results are accepted only with a signature it verifies.
+    std::string paymentPublicKey =
+        "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQCxDDSmrtCws8g+PscCX7K1h07U5thWsBxu"
+        "0SjwScKz92GEFmKtxsPi0x+WNKL1MChlBjHH/xdsewHue6rjKx3NIGLEFEsKmeFxaQbzNNVs"
+        "k2sHqVk2O8ZgMws5i2+O8C4noFuZDPlQXuZkgb7G/gXB8GSAAcQc9bl3ihFi9qfrywIDAQAB";
     std::string feedbackAppKey = "23571113";
+    // The release notes (a short link) and the store's review page, opened
+    // by the popover menu and the settings screen.
+    std::string releaseNotesURL = "https://dwz.example/qrlnNotes";
+    std::string reviewPageURL =
+        "itms-apps://itunes.apple.com/WebObjects/MZStore.woa/wa/"
+        "viewContentsUserReviews?type=Purple+Software&id=1048207319";
+    // Advertising: the splash's and the banner's placements, the publisher
+    // both answer with, and the interstitial's ad unit.
+    std::string splashPlacementId = "2873645";
+    std::string bannerPlacementId = "2873652";
+    std::string adPublisherId = "c4a7e91b";
+    std::string interstitialAdUnitId = "ca-app-pub-7281930465172830/5093817264";
     std::string rootTitle = "Quorlin神器";
     // The maker's update server (the descriptor lives at a fixed path on it).
     std::string updateServer = "http://update.quorlin.com";
+    // The upload-token server's API (plain http; its path ends in "api/").
+    std::string uploadTokenAPI = "http://upload.quorlin.com/qrlnstore/api/";
     // WeChat's open API.
     std::string weChatAPI = "https://api.weixin.qq.com";
     // The bundle's version ("CFBundleVersion").

@@ -83,10 +83,6 @@ void AppDelegate::ModifyUseragent() {
     foundation::UserDefaults::standard().registerDefaults({{"UserAgent", gUserAgent}});
 }
 
-void AppDelegate::applicationDidBecomeActive(ui::Application&) {
-    traceNotYetBuilt("checkForUpdate");
-}
-
 void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application&,
                                                           const ui::Dictionary& payload) {
     services::PushClient::didReceiveRemoteNotification(payload);
@@ -141,13 +137,6 @@ void AppDelegate::touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent
 void AppDelegate::statusBarTouchedAction() {
     foundation::NotificationCenter::defaultCenter().post(
         WebViewController::kStatusBarTappedNotification);
-}
-
-void AppDelegate::ShowBaiduSplashAd() {
-    traceNotYetBuilt("ShowBaiduSplashAd");
-}
-void AppDelegate::RemoveBaiduSplashAd() {
-    traceNotYetBuilt("RemoveBaiduSplashAd");
 }
 
 }  // namespace app

@@ -1,8 +1,12 @@
 #pragma once
 // The application delegate: launch, activation, push notifications, incoming
 // URLs and the status-bar tap.
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "platform/foundation/DataLoader.h"
+#include "platform/services/AdSplash.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -10,7 +14,7 @@
 
 namespace app {
 
-class AppDelegate : public ui::ApplicationDelegate {
+class AppDelegate : public ui::ApplicationDelegate, public services::AdSplashDelegate {
 public:
     static constexpr const char* kReviewedKey = "vemkoreviewed";
 
@@ -37,12 +41,27 @@ public:
     // "UserAgent" default.
     void ModifyUseragent();
 
-    // Splash advertisement.
+    // Update check (AppDelegateUpdate.cpp): the descriptor's address on the
+    // update server, the download's time-outs, and the evaluation of a
+    // downloaded descriptor on the main thread.
+    static constexpr const char* kUpdateDescriptorPath = "/ios/quorlinapp.xml";
+    static std::string updateDescriptorURL();
+    static foundation::LoadLimits& updateDownloadLimits();
+    void fetchedUpdateInfo(const std::string& data);
+
+    // Splash advertisement (AppDelegateSplash.cpp).
+    static constexpr double kSplashLogoWidth = 215, kSplashLogoHeight = 60;
+    static constexpr double kSplashLogoBottomMargin = 20;
     void ShowBaiduSplashAd();
     void RemoveBaiduSplashAd();
+    std::string publisherId() override;
+    void splashSuccessPresentScreen(services::AdSplash& splash) override;
+    void splashFailPresentScreen(services::AdSplash& splash, std::int32_t reason) override;
+    void splashDidClick(services::AdSplash& splash) override;
+    void splashDidDismissScreen(services::AdSplash& splash) override;
 
     std::shared_ptr<ui::Window> window;
-    std::shared_ptr<void> splash;
+    std::shared_ptr<services::AdSplash> splash;
     std::shared_ptr<ui::View> customSplashView;
     std::shared_ptr<WebViewController> mwebVc;
 

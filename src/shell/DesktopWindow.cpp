@@ -10,8 +10,10 @@
 #include "platform/engine/webkit/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollInput.h"
 #include "shell/PageViews.h"
 #include "shell/StatusBarPainter.h"
 
@@ -20,6 +22,7 @@ namespace shell {
 namespace {
 
 constexpr guint kTickMilliseconds = 16;
+constexpr double kWheelStepPoints = 40;
 
 GdkRectangle pixelRect(graphics::Rect rect) {
     // Whole logical pixels; edges rounded so that neighbours meet.
@@ -64,6 +67,21 @@ DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
     g_signal_connect(click, "released", G_CALLBACK(onClickReleased), this);
     gtk_widget_add_controller(back_, GTK_EVENT_CONTROLLER(click));
+
+    GtkEventController* wheel = gtk_event_controller_scroll_new(
+        static_cast<GtkEventControllerScrollFlags>(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES));
+    g_signal_connect(wheel, "scroll", G_CALLBACK(onScroll), this);
+    gtk_widget_add_controller(back_, wheel);
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(onPointerMotion), this);
+    gtk_widget_add_controller(back_, motion);
+
+    // Ahead of the web widgets, which otherwise take the keys while a page
+    // has the focus.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(onKeyPressed), this);
+    gtk_widget_add_controller(window_, keys);
 
     front_ = gtk_drawing_area_new();
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(front_), drawFront, this, nullptr);
@@ -216,6 +234,53 @@ void DesktopWindow::drawFront(GtkDrawingArea*, cairo_t* cr, int, int, gpointer d
 
 void DesktopWindow::onClickReleased(GtkGestureClick*, int, double x, double y, gpointer) {
     ui::Application::shared().tap({x, y});
+}
+
+gboolean DesktopWindow::onKeyPressed(GtkEventControllerKey*, guint keyval, guint,
+                                     GdkModifierType state, gpointer) {
+    auto& keyboard = ui::Keyboard::shared();
+    if (!keyboard.isVisible()) return FALSE;
+    // Shortcuts are the desktop's.
+    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) return FALSE;
+    switch (keyval) {
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            keyboard.pressReturn();
+            return TRUE;
+        case GDK_KEY_BackSpace:
+            keyboard.deleteBackward();
+            return TRUE;
+        default:
+            break;
+    }
+    gunichar character = gdk_keyval_to_unicode(keyval);
+    if (character == 0 || g_unichar_iscntrl(character)) return FALSE;
+    char utf8[8] = {};
+    g_unichar_to_utf8(character, utf8);
+    keyboard.insertText(utf8);
+    return TRUE;
+}
+
+gboolean DesktopWindow::onScroll(GtkEventControllerScroll* controller, double dx, double dy,
+                                 gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    auto window = self->shownWindow();
+    if (!window) return FALSE;
+    // A wheel notch is one step; a touchpad reports pixels.
+    double step = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL
+                      ? kWheelStepPoints
+                      : 1;
+    // The back area and the window's views share their coordinates.
+    ui::Point inWindow{self->pointerX_ - window->frame().minX(),
+                       self->pointerY_ - window->frame().minY()};
+    return ui::scrollAtPoint(*window, inWindow, dx * step, dy * step) ? TRUE : FALSE;
+}
+
+void DesktopWindow::onPointerMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    self->pointerX_ = x;
+    self->pointerY_ = y;
 }
 
 void DesktopWindow::onCoveredPagePressed(GtkGestureClick* gesture, int, double x, double y,

@@ -7,6 +7,9 @@
 //   front drawing area  what lies in front of the page (bars, progress) and
 //                       the status bar; lets every click through
 //
+// Typing goes to the application's view that has the keyboard, when one has
+// it; the wheel over the back area scrolls the scroll view under the pointer.
+//
 // A click over a page that one of the application's own views covers (an
 // alert, a share sheet) is that view's: the window takes it before the web
 // widget sees it.
@@ -47,6 +50,15 @@ private:
                                      gpointer self);
     static void onCoveredPageReleased(GtkGestureClick* gesture, int presses, double x, double y,
                                       gpointer self);
+    // Keys go to the view that has the keyboard (a search field); without
+    // one they go on to GTK (a page's own fields).
+    static gboolean onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
+                                 GdkModifierType state, gpointer self);
+    // The mouse wheel scrolls the application's scroll views (tables).
+    static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy,
+                             gpointer self);
+    static void onPointerMotion(GtkEventControllerMotion* controller, double x, double y,
+                                gpointer self);
     static gboolean onChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation,
                                     gpointer self);
     static gboolean onCloseRequest(GtkWindow* window, gpointer self);
@@ -75,6 +87,8 @@ private:
     std::vector<GtkWidget*> stacking_;
     // The click under way is the application's views', not the page's.
     bool clickClaimed_ = false;
+    // Where the pointer last was over the back area (the wheel's point).
+    double pointerX_ = 0, pointerY_ = 0;
 };
 
 }  // namespace shell

@@ -38,9 +38,14 @@ graphics::Rect presentationRectInRoot(const ui::View& view, const ui::View& root
 void collect(ui::View& view, ui::View& root, std::vector<PageView>& found) {
     if (!isVisible(view)) return;
     if (isWebView(view) && !holdsVisibleWebView(view)) {
-        if (auto* web = dynamic_cast<ui::WebView*>(&view))
-            found.push_back({web, dynamic_cast<engine::WebKitEngine*>(&web->engine()),
-                             presentationRectInRoot(view, root)});
+        if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
+            // A pull past the top of the page moves the page down in its view.
+            graphics::Rect rect = presentationRectInRoot(view, root);
+            graphics::Rect page = web->pageFrame();
+            rect = graphics::Rect::make(rect.minX() + page.minX(), rect.minY() + page.minY(),
+                                        page.width(), page.height());
+            found.push_back({web, dynamic_cast<engine::WebKitEngine*>(&web->engine()), rect});
+        }
         return;
     }
     for (auto& sub : view.subviews()) collect(*sub, root, found);

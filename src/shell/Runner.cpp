@@ -22,8 +22,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/AdSettings.h"
+#include "platform/services/FeedbackClient.h"
+#include "platform/services/PaymentClient.h"
 #include "platform/services/ShareClient.h"
+#include "platform/services/WeChatClient.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PhotoAlbum.h"
 #include "shell/RemoteCommands.h"
@@ -119,7 +124,34 @@ bool Runner::prepare() {
     foundation::Keychain::shared().setStorageDirectory(dataDirectory_);
     engine::WebKitEngine::setDataDirectory(dataDirectory_);
     if (!options_.albumDirectory.empty()) ui::PhotoAlbum::setDirectory(options_.albumDirectory);
+    // The desktop has no camera; --camera DIR gives it one that "takes" the
+    // folder's pictures.
+    if (!options_.cameraDirectory.empty())
+        ui::ImagePickerController::setCameraDirectory(options_.cameraDirectory);
     if (options_.shareResult) services::ShareClient::setPostResponseCode(*options_.shareResult);
+    // The WeChat and payment stand-ins answer at once when told how; WeChat's
+    // API may be a local server.
+    if (!options_.wechatChoice.empty())
+        services::WeChatClient::setAuthorizationChoice(options_.wechatChoice == "approve"
+                                                           ? services::WeChatChoice::Approve
+                                                           : services::WeChatChoice::Deny);
+    if (options_.payChoice == "approve")
+        services::PaymentClient::setChoice(services::PaymentChoice::Approve);
+    if (options_.payChoice == "cancel")
+        services::PaymentClient::setChoice(services::PaymentChoice::Cancel);
+    if (options_.payChoice == "tamper")
+        services::PaymentClient::setChoice(services::PaymentChoice::Tamper);
+    if (!options_.wechatApiURL.empty()) config.weChatAPI = options_.wechatApiURL;
+    // The update descriptor may come from another server (the demo's, a test's).
+    if (!options_.updateServerURL.empty()) config.updateServer = options_.updateServerURL;
+    if (!options_.feedbackChoice.empty())
+        services::FeedbackClient::setAnswerChoice(options_.feedbackChoice);
+    // The feedback service's screen shows the site's feedback page; a site
+    // given on the command line (the demo's, a test's) carries its own
+    // release notes too.
+    services::FeedbackClient::setPageURL(config.siteRootURL + "feedback.html");
+    if (!options_.site.empty()) config.releaseNotesURL = config.siteRootURL + "about.html";
+    if (options_.adsChoice == "fail") services::AdSettings::setOutcome(services::AdOutcome::Fail);
     if (options_.downloadTimeoutSeconds)
         app::setPictureDownloadTimeout(*options_.downloadTimeoutSeconds);
     // The program's own files, next to the running executable (installed or

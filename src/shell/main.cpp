@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "DemoServer.h"
+#include "PaymentService.h"
+#include "UpdateService.h"
 #include "app/AppConfig.h"
 #include "shell/CommandLine.h"
 #include "shell/ControlClient.h"
@@ -101,6 +103,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     shell::Options options = *parsed.options;
+    // There is no payment service here but the demo's: it signs what the
+    // payment stand-in answers, in the demo and in any other run.
+    demo::PaymentService::install();
 
     switch (options.command) {
         case shell::Command::Help:
@@ -117,12 +122,22 @@ int main(int argc, char** argv) {
         case shell::Command::Demo: {
             shell::prepareEnvironment();
             demo::DemoServer site;
+            // The version the demo's update server offers (its own default
+            // when not given).
+            if (!options.updateVersion.empty())
+                demo::UpdateService::setOfferedVersion(options.updateVersion);
             if (!site.start()) {
                 std::cerr << "qrln demo: " << site.error() << '\n';
                 return 1;
             }
             std::cerr << "qrln demo: the demo site runs at " << site.rootURL() << '\n';
             options.site = site.rootURL();
+            // WeChat's API answers from the demo site too, unless told otherwise.
+            if (options.wechatApiURL.empty())
+                options.wechatApiURL = "http://127.0.0.1:" + std::to_string(site.port());
+            // So does the update server.
+            if (options.updateServerURL.empty())
+                options.updateServerURL = "http://127.0.0.1:" + std::to_string(site.port());
             shell::Runner runner(options);
             return runner.run(argc, argv);
         }

@@ -22,7 +22,14 @@
 #include "platform/foundation/Result.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/AdBannerView.h"
+#include "platform/services/AdInterstitial.h"
+#include "platform/services/FeedbackClient.h"
+#include "platform/services/PaymentClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -31,15 +38,22 @@
 #include "share/ShareTileSheetDelegate.h"
 #include "support/DragReloadHeader.h"
 #include "web/PageCommands.h"
+#include "web/UploadTask.h"
 
 namespace app {
+
+class ImageEditor;
 
 class WebViewController : public ui::ViewController,
                           public ui::WebViewDelegate,
                           public ui::WebViewProgressDelegate,
                           public ui::ScrollViewDelegate,
                           public DragReloadHeaderDelegate,
-                          public ShareTileSheetDelegate {
+                          public ShareTileSheetDelegate,
+                          public services::AdBannerViewDelegate,
+                          public services::AdInterstitialDelegate,
+                          public ui::ImagePickerControllerDelegate,
+                          public services::PaymentResultDelegate {
 public:
     static constexpr const char* kStatusBarTappedNotification = "statusBarTappedNotification";
     static constexpr int kBannerTag = 100;
@@ -89,10 +103,27 @@ public:
     void shareBtnClicked();
     void setBtnClicked();
 
-    // Advertising placements.
-    std::shared_ptr<void> createAndLoadInterstitial();
+    // The start page's popover menu and the feedback screen
+    // (WebViewControllerMenu.cpp).
+    void abountBtnClicked();
+    void writeBtnClicked();
+    void fedBackBtnClicked();
+    void openFeedbackViewController();
+    void actionQuitFeedback();
+    void actionCleanMemory(const ui::BarButtonItem& sender);
+    // The popover of the menu last opened (kept after it is dismissed).
+    std::shared_ptr<ui::PopoverController> popoverController() const { return popoverController_; }
+
+    // Advertising placements (WebViewControllerAds.cpp).
+    static constexpr double kBannerHeight = 48;
+    std::shared_ptr<services::AdInterstitial> createAndLoadInterstitial();
     void showBannerAd();
     void showGoogleIntersAd();
+    void removeBaiduAd();
+    void interstitialDidDismissScreen(services::AdInterstitial& ad) override;
+    void willDisplayAd(services::AdBannerView& banner) override;
+    void failedDisplayAd(std::int32_t reason) override;
+    std::string publisherId() override;
 
     // --- the page command channel ----------------------------------------
     // Touch URLs of the injected touch script: "mirvatolsenweb:touch:...".
@@ -132,6 +163,29 @@ public:
     // What the commands hand on to the upload, the WeChat login, the share
     // dispatch and the payment.
     void openGallery();
+    // --- picture upload (WebViewControllerUpload*.cpp) ----------------------
+    void openCamera();
+    void imagePickerControllerDidFinishPickingMediaWithInfo(
+        ui::ImagePickerController& picker, const ui::ImagePickerMediaInfo& info) override;
+    void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;
+    void navigationControllerWillShowViewController(ui::NavigationController& navigation,
+                                                    ui::ViewController& screen,
+                                                    bool animated) override;
+    void changeToSourceCamera(ui::Control& sender);
+    // Encodes, sends and calls the page back; on the global queue. The
+    // task carries the fields taken when its upload started.
+    void imageUpload(const std::shared_ptr<graphics::Image>& picture, const UploadTask& task);
+    // The picture redrawn upright at `size` (pixels, scale 1), on a canvas
+    // without alpha; quality 0 is the default interpolation.
+    static std::shared_ptr<graphics::Image> scaledImage(const graphics::Image& image,
+                                                        graphics::Size size,
+                                                        std::int32_t quality);
+    // The bitmap drawn on a w by h canvas without alpha, turned by the
+    // orientation code's angle (0 up, 1 down, 2 left, 3 right, 4 to 7 the
+    // mirrored ones, drawn unturned). The caller owns the returned surface
+    // (null when nothing can be drawn).
+    static cairo_surface_t* newScaledImage(cairo_surface_t* bitmap, std::int64_t orientation,
+                                           graphics::Size size, std::int32_t quality);
     void logonWeixin();
     void shareToQQ();
     // The share menu's action-sheet handler (no screen shows that sheet):
@@ -141,6 +195,11 @@ public:
     // One post through the share client with the container's picture.
     void postShare(const char* target, const std::string& text);
     void startPayment(const std::optional<std::string>& tansid);
+    // The payment client's report: the page hears "0" or "-1", then reloads.
+    void payResultWithStatusCode(std::int64_t statusCode,
+                                 const nlohmann::json& resultInfo) override;
+    // No path calls it: hides the HUD and shows the message in an alert.
+    void showFailBuywithMessage(const std::string& message);
 
     // Share sheets' reports.
     void didClickOnImageIndex(std::int64_t index) override;
@@ -169,6 +228,10 @@ public:
     std::string strWebcallback;
     std::uint64_t uploadimgWidth = 0;
     std::uint64_t uploadimgHeight = 0;
+    // The picker of the upload under way; empty once it has been dismissed.
+    std::shared_ptr<ui::ImagePickerController> picker_library_;
+    // The crop editor of the last upload that asked for both sizes.
+    std::shared_ptr<ImageEditor> imageEditor;
     // The current touch: 0 pressed, 1 moved, 2 ended.
     std::uint64_t gesState = 0;
     // The address of the picture under the last touch start; empty for none.
@@ -176,7 +239,8 @@ public:
     // The long-press timer of the last touch start on a picture.
     std::shared_ptr<foundation::Timer> timer;
     std::string appKey;
-    std::shared_ptr<void> interstitial;
+    std::shared_ptr<services::FeedbackClient> feedbackKit;
+    std::shared_ptr<services::AdInterstitial> interstitial;
 
     // Read-only access for the views the container owns.
     std::shared_ptr<ui::ScrollView> currentScrollView() const { return currentScrollView_; }
@@ -202,9 +266,16 @@ private:
     void stopLongPressTimer();
     // "app_share_saveImag" after its counter step: download, decode, save.
     void saveImageToAlbum(const std::string& address);
+    // The picture upload's steps after the picker.
+    void uploadCropDone(const std::shared_ptr<graphics::Image>& picture, bool cancelled,
+                        float factor);
+    void queueUpload(std::shared_ptr<graphics::Image> picture);
+    // The fields of the upload under way, taken when it started.
+    UploadTask uploadTask_;
     std::shared_ptr<ui::ScrollView> currentScrollView_;
     std::shared_ptr<ui::WebViewProgress> progressProxy_;
     std::shared_ptr<ui::ProgressView> progressView_;
+    std::shared_ptr<ui::PopoverController> popoverController_;
 };
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
+#include "share/WeixinShareHandler.h"
 #include "support/StubTrace.h"
 #include "support/WebAddress.h"
 #include "web/WebViewController.h"
@@ -139,9 +140,11 @@ void WebViewController::commandRefresh(const PageCommandArguments&) {
 // title, url, imageUrl, content. The share texts are not set from them.
 void WebViewController::commandShareToWeixin(const PageCommandArguments& a) {
     setDefaultShareInfo();
-    traceNotYetBuilt("sendLinkContent title=" + describe(a[0].text) +
-                     " content=" + describe(a[3].text) + " link=" + describe(a[1].text) +
-                     " image=" + describe(a[2].text));
+    Log::write("sendLinkContent title=" + describe(a[0].text) + " content=" + describe(a[3].text) +
+               " link=" + describe(a[1].text) + " image=" + describe(a[2].text));
+    WeixinShareHandler::sharedHandler()->sendLinkContent(
+        a[0].text.value_or(""), a[3].text.value_or(""), a[1].text.value_or(""),
+        a[2].text.value_or(""), nullptr);
 }
 
 // title, url, imageUrl, content
@@ -149,9 +152,12 @@ void WebViewController::commandShareToCircle(const PageCommandArguments& a) {
     auto title = a[0].text;
     if (title && title->empty()) title = a[3].text;
     setDefaultShareInfo();
-    traceNotYetBuilt("sendLinkContentToFriends title=" + describe(title) +
-                     " content=" + describe(a[3].text) + " link=" + describe(a[1].text) +
-                     " image=" + describe(a[2].text));
+    Log::write("sendLinkContentToFriends title=" + describe(title) +
+               " content=" + describe(a[3].text) + " link=" + describe(a[1].text) +
+               " image=" + describe(a[2].text));
+    WeixinShareHandler::sharedHandler()->sendLinkContentToFriends(
+        title.value_or(""), a[3].text.value_or(""), a[1].text.value_or(""), a[2].text.value_or(""),
+        nullptr);
 }
 
 // url

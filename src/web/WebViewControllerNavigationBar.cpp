@@ -1,9 +1,11 @@
 // The navigation bar of a web container: its look and the buttons of each
 // layout (nTitleType), and their actions.
 #include "app/AppConfig.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/WeakSelf.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "screens/SearchViewController.h"
 #include "support/ImageHelpers.h"
 #include "support/StubTrace.h"
 #include "web/WebViewController.h"
@@ -68,14 +70,11 @@ void WebViewController::installBarButtons() {
     }
 }
 
-void WebViewController::showPopover(ui::Control&, const ui::TouchEvent&) {
-    traceNotYetBuilt("showPopover");
-}
 void WebViewController::searchButtonClicked() {
-    traceNotYetBuilt("searchButtonClicked");
-}
-void WebViewController::setBtnClicked() {
-    traceNotYetBuilt("setBtnClicked");
+    foundation::Log::write("搜索按键被点击");
+    auto search = SearchViewController::create();
+    navigationItem().setHidesBackButton(true);
+    if (auto navigation = navigationController()) navigation->pushViewController(search, true);
 }
 
 }  // namespace app

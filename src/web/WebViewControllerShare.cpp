@@ -6,8 +6,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Pasteboard.h"
 #include "share/ShareTileSheet.h"
+#include "share/WeixinShareHandler.h"
 #include "support/HUD.h"
-#include "support/StubTrace.h"
 #include "web/WebViewController.h"
 
 namespace app {
@@ -132,13 +132,19 @@ void WebViewController::actionSheetClickedButtonAtIndex(std::int64_t buttonIndex
     const bool image = nShareFromWhere != 0;
     switch (buttonIndex) {
         case 0:
-            traceNotYetBuilt(image ? "sendImageContent image=" + Log::excerpt(strShareImg)
-                                   : "sendLinkContent title=" + Log::excerpt(strShareTitle));
+            if (image)
+                WeixinShareHandler::sharedHandler()->sendImageContent(strShareImg, nullptr);
+            else
+                WeixinShareHandler::sharedHandler()->sendLinkContent(
+                    strShareTitle, strShareText, strShareLink, strShareImg, nullptr);
             break;
         case 1:
-            traceNotYetBuilt(image
-                                 ? "sendImageContentToFriends image=" + Log::excerpt(strShareImg)
-                                 : "sendLinkContentToFriends title=" + Log::excerpt(strShareTitle));
+            if (image)
+                WeixinShareHandler::sharedHandler()->sendImageContentToFriends(strShareImg,
+                                                                               nullptr);
+            else
+                WeixinShareHandler::sharedHandler()->sendLinkContentToFriends(
+                    strShareTitle, strShareText, strShareLink, strShareImg, nullptr);
             break;
         case 2:
             if (nShareFromWhere == 1) {

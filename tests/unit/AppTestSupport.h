@@ -9,12 +9,14 @@
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
 #include "platform/engine/scripted/ScriptedEngine.h"
+#include "platform/services/AdSettings.h"
 #include "platform/services/CallRecorder.h"
 #include "platform/services/PaymentClient.h"
 #include "platform/services/ShareClient.h"
 #include "platform/services/WeChatClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "share/WeixinShareHandler.h"
 
 namespace testing_support {
 
@@ -27,14 +29,23 @@ protected:
         app::resetGlobals();
         app::config() = app::AppConfig{};
         app::config().siteRootURL = "http://127.0.0.1:9/";
+        // Every activation asks the update server: with none, the check ends
+        // at once on the main thread (one log line during the launch), and
+        // no download of one test reaches a later one. Tests of the check
+        // give a server of their own.
+        app::config().updateServer = "";
         services::CallRecorder::setEcho(false);
         services::CallRecorder::clear();
         services::ShareClient::reset();
         services::WeChatClient::reset();
         services::PaymentClient::shared().reset();
+        services::AdSettings::reset();
     }
     void TearDown() override {
         delegate.reset();
+        // The WeChat handler keeps the last login's container: a fresh
+        // handler for every test, so no container outlives its test.
+        app::WeixinShareHandler::resetShared();
         UiTest::TearDown();
     }
 

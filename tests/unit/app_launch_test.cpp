@@ -27,7 +27,14 @@ TEST_F(LaunchTest, ServicesStartInOrderAndTheAgentComesFirst) {
             c.siteRootURL + ")",
         "share.qq.setQQAppId(" + c.qqAppId + ", " + c.qqAppKey + ", " + c.siteRootURL + ")",
         "payment.setAppURLScheme(" + c.paymentReturnScheme + ")",
-        "payment.setAppId(" + c.paymentAppId + ", null)",  // the root container's view loading
+        // The root container's view loading: the interstitial, then the
+        // banner (behind the web view, at the bottom of the root view), then
+        // the payment client.
+        "ads.interstitial.create(" + c.interstitialAdUnitId + ")",
+        "ads.interstitial.loadRequest(default)",
+        "ads.banner.start(" + c.bannerPlacementId + ", type 0, {0, 555, 375, 48})",
+        "ads.banner.delegate.publisherId -> " + c.adPublisherId,
+        "payment.setAppId(" + c.paymentAppId + ", null)",
     };
     EXPECT_EQ(calls, expected);
 
@@ -90,13 +97,13 @@ TEST_F(LaunchTest, RunsWholeBeforeTheFirstActivationOnAnEngineThatAnswersLater) 
     EXPECT_NE(std::find(atActivation.calls.begin(), atActivation.calls.end(),
                         "payment.setAppURLScheme(" + app::config().paymentReturnScheme + ")"),
               atActivation.calls.end());
-    // The splash (step 12) came before the activation.
-    EXPECT_EQ(std::count(atActivation.log.begin(), atActivation.log.end(), "ShowBaiduSplashAd"), 1);
-    auto log = foundation::Log::lines();
-    auto splash = std::find(log.begin(), log.end(), "ShowBaiduSplashAd");
-    auto activation = std::find(log.begin(), log.end(), "checkForUpdate");
-    ASSERT_NE(activation, log.end());
-    EXPECT_LT(splash, activation);
+    // The splash (step 12) came before the activation, once.
+    EXPECT_EQ(std::count_if(atActivation.calls.begin(), atActivation.calls.end(),
+                            [](const std::string& call) {
+                                return call.rfind("ads.splash.loadAndDisplayUsingContainerView(",
+                                                  0) == 0;
+                            }),
+              1);
     EXPECT_EQ(delegate->mwebVc->webView->userAgent(), app::gUserAgent);
 }
 
@@ -115,7 +122,8 @@ TEST_F(LaunchTest, TheSplashFollowsTheDecisionTakenAtTheStart) {
                                 });
     launch();
     ASSERT_TRUE(cleared);
-    EXPECT_EQ(logCount("ShowBaiduSplashAd"), 0);
+    EXPECT_FALSE(delegate->splash);
+    EXPECT_FALSE(delegate->customSplashView);
 }
 
 TEST_F(LaunchTest, WindowAndRootContainer) {
@@ -155,7 +163,10 @@ TEST_F(LaunchTest, ReviewFlagDecidesTheSplash) {
             defaults.removeObject("vemkoreviewed");
         launch();
         EXPECT_EQ(app::gInReview, c.inReview);
-        EXPECT_EQ(logHas("ShowBaiduSplashAd"), !c.inReview);
+        EXPECT_EQ(delegate->splash != nullptr, !c.inReview);
+        EXPECT_EQ(delegate->customSplashView &&
+                      delegate->customSplashView->superview() == delegate->window,
+                  !c.inReview);
         ui::Application::shared().reset();
     }
 }
@@ -302,9 +313,13 @@ TEST_F(RoutingTest, PaymentSchemeToThePaymentClientEverythingElseToTheShareClien
         std::string url;
         std::string shareUnderWay;
         bool answer;
+        // The share client passes the WeChat client's own answers on to it
+        // (taken only when it has a delegate, which nothing has made here).
+        bool passedToWeChat = false;
     };
     const Case cases[] = {
-        {app::config().weChatAppId + "://oauth?code=1", "", false},
+        {app::config().weChatAppId + "://oauth?code=1", "", false, true},
+        {app::config().weChatAppId + "://oauth?code=1", "wxsession", false, true},
         {app::config().weChatAppId + "://platformId=wechat", "wxsession", true},
         {"tencent" + app::config().qqAppId + "://response", "qq", true},
         {"other://x", "qq", false},
@@ -313,8 +328,9 @@ TEST_F(RoutingTest, PaymentSchemeToThePaymentClientEverythingElseToTheShareClien
         services::CallRecorder::clear();
         services::ShareClient::setShareUnderWay(c.shareUnderWay);
         EXPECT_EQ(application.handleIncomingURL(c.url), c.answer) << c.url;
-        EXPECT_EQ(services::CallRecorder::calls(),
-                  std::vector<std::string>{"share.handleOpenURL(" + c.url + ")"});
+        std::vector<std::string> calls{"share.handleOpenURL(" + c.url + ")"};
+        if (c.passedToWeChat) calls.push_back("wechat.handleOpenURL(" + c.url + ")");
+        EXPECT_EQ(services::CallRecorder::calls(), calls);
     }
 }
 

@@ -342,7 +342,14 @@ TEST_F(CommandChannelTest, UploadPicSetsTheFieldsThenOpensTheGallery) {
         EXPECT_EQ(root->strUploadName, c.name);
         EXPECT_EQ(root->uploadimgWidth, c.width);
         EXPECT_EQ(root->uploadimgHeight, c.height);
-        EXPECT_EQ(logCount("openGallery"), 1);
+        // The gallery opened: the page was told, the picker is up.
+        EXPECT_EQ(engineOf(*root).evaluatedScripts().back(), "javascript:startUploadPopup()");
+        ASSERT_TRUE(root->picker_library_);
+        EXPECT_EQ(root->presentedViewController(), root->picker_library_);
+        // Cancelled, so that the next case opens its own.
+        root->picker_library_->cancel();
+        foundation::RunLoop::main().advance(1);
+        EXPECT_FALSE(root->picker_library_);
         if (!c.log.empty()) {
             EXPECT_TRUE(logHas(c.log));
         }

@@ -25,6 +25,17 @@ namespace fs = std::filesystem;
 constexpr const char* kSaved = "成功保存到相册";
 constexpr const char* kFailed = "保存失败";
 
+// Whether the container asked for its interstitial since the vendor calls
+// were last cleared: one that is not ready yet is replaced by a new one, a
+// ready one is presented.
+bool interstitialAsked() {
+    for (const auto& call : services::CallRecorder::calls())
+        if (call.rfind("ads.interstitial.create(", 0) == 0 ||
+            call == "ads.interstitial.presentFromRootViewController")
+            return true;
+    return false;
+}
+
 class SavePictureCommandTest : public CommandChannelTest {
 protected:
     void SetUp() override {
@@ -81,9 +92,10 @@ TEST_F(SavePictureCommandTest, EveryFifthSaveShowsTheInterstitial) {
     std::vector<int> shownAt;
     for (int save = 1; save <= 11; ++save) {
         foundation::Log::clear();
+        services::CallRecorder::clear();
         EXPECT_FALSE(SavePictureCommandTest::save(std::nullopt));
         counters.push_back(app::gSaveImageCount);
-        if (logHas("showGoogleIntersAd")) shownAt.push_back(save);
+        if (interstitialAsked()) shownAt.push_back(save);
     }
     EXPECT_EQ(shownAt, (std::vector<int>{5, 10}));
     EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1}));
@@ -94,9 +106,10 @@ TEST_F(SavePictureCommandTest, EveryFifthSaveShowsTheInterstitial) {
     navigation()->pushViewController(page, false);
     foundation::RunLoop::main().runPending();
     foundation::Log::clear();
+    services::CallRecorder::clear();
     engineOf(*page).navigate(commandURL("app_share_saveImag", nlohmann::json::object()),
                              ui::NavigationType::Other);
-    EXPECT_TRUE(logHas("showGoogleIntersAd"));
+    EXPECT_TRUE(interstitialAsked());
     EXPECT_EQ(app::gSaveImageCount, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "screens/SettingViewController.h"
 #include "web/PageScripts.h"
 
 using namespace testing_support;
@@ -34,19 +35,26 @@ protected:
     }
     // Exactly the given bar action since the log was cleared, and none of the
     // others (no action at all when null). The share button opens the
-    // content sheet; the other actions log a line while they are stand-ins.
-    static void expectOnlyAction(const app::WebViewController& page, const char* action) {
-        for (const char* line : kActionLines)
-            EXPECT_EQ(logCount(line), action && std::string(action) == line ? 1 : 0) << line;
-        bool share = action && std::string(action) == kShare;
+    // content sheet, the menu button the popover menu, the settings button
+    // pushes the settings screen; the others log a line.
+    void expectOnlyAction(const app::WebViewController& page, const char* action) {
+        auto is = [action](const char* name) { return action && std::string(action) == name; };
+        for (const char* line : kActionLines) EXPECT_EQ(logCount(line), is(line) ? 1 : 0) << line;
+        bool share = is(kShare);
         EXPECT_EQ(page.mbShowingShareTileSheet, share);
         if (share) {
             EXPECT_EQ(page.nShareFromWhere, 0);
         }
+        auto popover = page.popoverController();
+        EXPECT_EQ(popover && popover->isPopoverVisible(), is(kMenu));
+        bool settingsOnTop = std::dynamic_pointer_cast<app::SettingViewController>(
+                                 navigation()->topViewController()) != nullptr;
+        EXPECT_EQ(settingsOnTop, is(kSettings));
     }
     static constexpr const char* kShare = "shareBtnClicked";
-    static constexpr const char* kActionLines[] = {"showPopover", "searchButtonClicked",
-                                                   "setBtnClicked"};
+    static constexpr const char* kMenu = "showPopover";
+    static constexpr const char* kSettings = "setBtnClicked";
+    static constexpr const char* kActionLines[] = {"搜索按键被点击"};
 };
 
 TEST_F(WebContainerTest, NavigationBarLayouts) {
@@ -127,6 +135,13 @@ TEST_F(WebContainerTest, BarButtonsActOnTap) {
         tap(items[c.index]);
         foundation::RunLoop::main().advance(1);
         expectOnlyAction(*page, c.action);
+        if (c.action && std::string(c.action) == kSettings) {
+            // The settings screen comes over the page.
+            EXPECT_EQ(navigation()->viewControllers().size(), 3u);
+            EXPECT_TRUE(page->navigationItem().hidesBackButton());
+            navigation()->popViewController(false);
+            foundation::RunLoop::main().advance(1);
+        }
         if (c.action) {
             // An action that is not the back button leaves the page where it is.
             EXPECT_EQ(navigation()->viewControllers().size(), 2u);
@@ -145,9 +160,11 @@ TEST_F(WebContainerTest, StartPageButtonsCallTheirActions) {
     struct Case {
         size_t index;
         const char* action;
+        size_t screens;  // on the stack afterwards
     };
-    // Tapped one at a time, so that two swapped actions are told apart.
-    const Case cases[] = {{0, "showPopover"}, {1, "searchButtonClicked"}};
+    // Tapped one at a time, so that two swapped actions are told apart. The
+    // search button pushes the search screen.
+    const Case cases[] = {{0, "showPopover", 1}, {1, "搜索按键被点击", 2}};
     auto& item = delegate->mwebVc->navigationItem();
     ASSERT_EQ(item.rightBarButtonItems().size(), 2u);
     for (const auto& c : cases) {
@@ -156,7 +173,9 @@ TEST_F(WebContainerTest, StartPageButtonsCallTheirActions) {
         tap(item.rightBarButtonItems()[c.index]);
         foundation::RunLoop::main().advance(1);
         expectOnlyAction(*delegate->mwebVc, c.action);
-        EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+        EXPECT_EQ(navigation()->viewControllers().size(), c.screens);
+        if (navigation()->viewControllers().size() > 1) navigation()->popViewController(false);
+        if (auto popover = delegate->mwebVc->popoverController()) popover->dismissPopover(false);
     }
 }
 
@@ -317,8 +336,9 @@ TEST_F(WebContainerTest, AppearanceLogsAndObservation) {
 }
 
 TEST_F(WebContainerTest, InterstitialAndBannerAreSetUpBeforeTheWebView) {
-    // Every engine made notes how many log lines came before it: the moment
-    // its web view was created, which is before it was added to the view.
+    // Every engine made notes how many vendor calls came before it: the
+    // moment its web view was created, which is before it was added to the
+    // view.
     struct Made {
         const engine::WebEngine* engine;
         size_t linesBefore;
@@ -326,7 +346,7 @@ TEST_F(WebContainerTest, InterstitialAndBannerAreSetUpBeforeTheWebView) {
     auto made = std::make_shared<std::vector<Made>>();
     engine::setWebEngineFactory([made] {
         auto engine = std::make_unique<engine::ScriptedEngine>();
-        made->push_back({engine.get(), foundation::Log::lines().size()});
+        made->push_back({engine.get(), services::CallRecorder::calls().size()});
         return engine;
     });
     launch();
@@ -337,11 +357,15 @@ TEST_F(WebContainerTest, InterstitialAndBannerAreSetUpBeforeTheWebView) {
                              [&](const Made& m) { return m.engine == &root.webView->engine(); });
     ASSERT_NE(mine, made->end()) << "the content web view's engine was not made by the factory";
 
-    EXPECT_EQ(logCount("createAndLoadInterstitial"), 1);
-    EXPECT_EQ(logCount("showBannerAd"), 1);
-    auto lines = foundation::Log::lines();
-    auto interstitial = std::find(lines.begin(), lines.end(), "createAndLoadInterstitial");
-    auto banner = std::find(lines.begin(), lines.end(), "showBannerAd");
+    auto lines = services::CallRecorder::calls();
+    auto startsWith = [](const std::string& prefix) {
+        return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
+    };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), startsWith("ads.interstitial.create(")), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), startsWith("ads.banner.start(")), 1);
+    auto interstitial =
+        std::find_if(lines.begin(), lines.end(), startsWith("ads.interstitial.create("));
+    auto banner = std::find_if(lines.begin(), lines.end(), startsWith("ads.banner.start("));
     ASSERT_NE(interstitial, lines.end());
     ASSERT_NE(banner, lines.end());
     EXPECT_LT(interstitial, banner);

@@ -9,6 +9,10 @@ namespace {
 struct Installed {
     WebEngineFactory factory = [] { return std::make_unique<ScriptedEngine>(); };
     UserAgentSource userAgent = [] { return ScriptedEngine::engineUserAgent(); };
+    CookieSource cookies = [](const std::string& url, CookieCallback done) {
+        ScriptedEngine::answerCookies(url, std::move(done));
+    };
+    CacheClearer clearCaches = [] { ScriptedEngine::clearCachedResponses(); };
 };
 
 Installed& installed() {
@@ -36,6 +40,27 @@ std::string engineUserAgent() {
         return kFallbackUserAgent;
     }
     return agent;
+}
+
+void setCookieSource(CookieSource source) {
+    installed().cookies = std::move(source);
+}
+
+void cookiesForURL(const std::string& url, CookieCallback done) {
+    if (!done) return;
+    if (!installed().cookies) {
+        done({});
+        return;
+    }
+    installed().cookies(url, std::move(done));
+}
+
+void setCachedResponsesClearer(CacheClearer clearer) {
+    installed().clearCaches = std::move(clearer);
+}
+
+void removeAllCachedResponses() {
+    if (installed().clearCaches) installed().clearCaches();
 }
 
 }  // namespace engine

@@ -37,6 +37,12 @@ public:
     virtual void engineDidFailLoad(const std::string& error) = 0;
     // The engine's own estimate, 0 to 1, while a load runs.
     virtual void engineEstimatedProgress(double progress) = 0;
+    // The user pulls the page down past its top (a drag, or the wheel, that
+    // starts while the page is at its top): begins, moves by the distance
+    // pulled so far in points, and is let go.
+    virtual void enginePullBegan() {}
+    virtual void enginePullMoved(double /*distance*/) {}
+    virtual void enginePullEnded() {}
 };
 
 using ScriptCallback = std::function<void(std::optional<std::string> result)>;
@@ -91,5 +97,24 @@ std::unique_ptr<WebEngine> makeWebEngine();
 // The installed engine's own user agent; kFallbackUserAgent when the engine
 // gives none. Never empty.
 std::string engineUserAgent();
+
+// The cookies the web views' shared store holds for an address, as one
+// Cookie header value ("a=1; b=2"; empty for none), session cookies
+// included, so that HTTP requests made outside the engine carry them too.
+using CookieCallback = std::function<void(std::string cookieHeader)>;
+using CookieSource = std::function<void(const std::string& url, CookieCallback done)>;
+// Installed with the engine's factory (each engine's install() sets both).
+void setCookieSource(CookieSource source);
+// Main thread. `done` runs on the main thread: on the real engine on a later
+// turn, on the scripted one before this returns.
+void cookiesForURL(const std::string& url, CookieCallback done);
+
+// Forgets every response the web views' shared caches keep (memory and
+// disk), for all web views of the process at once.
+using CacheClearer = std::function<void()>;
+// Installed with the engine's factory (each engine's install() sets it).
+void setCachedResponsesClearer(CacheClearer clearer);
+// Main thread. The real engine finishes the work on a later turn.
+void removeAllCachedResponses();
 
 }  // namespace engine

@@ -113,10 +113,32 @@ std::string describeFailure(CURL* curl, CURLcode code, const Transfer& transfer,
     return "transfer failed: " + why;
 }
 
-Result<std::string> transfer(const std::string& url, const LoadLimits& limits) {
+// The value of a reply header, empty when there is none.
+std::string replyHeader(CURL* curl, const char* name) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header ||
+        !header->value)
+        return {};
+    return header->value;
+}
+
+// Refuses what libcurl must never see; nothing when the address may go.
+std::optional<std::string> refusal(const std::string& url) {
+    if (!hasWebScheme(url))
+        return "refused scheme (only http and https): " + Log::excerpt(url, 200);
+    if (url.find('\0') != std::string::npos)
+        return "not a valid address (it holds a NUL byte): " + Log::excerpt(url, 200);
+    return std::nullopt;
+}
+
+Result<HTTPResponse> transfer(const HTTPRequest& request) {
+    if (auto refused = refusal(request.url)) return failure(std::move(*refused));
+    if (request.method != "GET" && request.method != "POST")
+        return failure("refused method (only GET and POST): " + Log::excerpt(request.method, 40));
     initialiseCurl();
     CURL* curl = curl_easy_init();
     if (!curl) return failure("transfer failed: libcurl could not start a transfer");
+    const LoadLimits& limits = request.limits;
     LoadLimits defaults;
     long connectMs = milliseconds(limits.connectTimeoutSeconds, defaults.connectTimeoutSeconds);
     long totalMs = milliseconds(limits.totalTimeoutSeconds, defaults.totalTimeoutSeconds);
@@ -124,7 +146,10 @@ Result<std::string> transfer(const std::string& url, const LoadLimits& limits) {
     sink.maxBytes = limits.maxBytes;
     char detail[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_slist* headers = nullptr;
+    for (const auto& line : request.headers) headers = curl_slist_append(headers, line.c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kProtocols);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -138,23 +163,42 @@ Result<std::string> transfer(const std::string& url, const LoadLimits& limits) {
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(std::min<std::size_t>(
                          limits.maxBytes, std::numeric_limits<curl_off_t>::max())));
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, request.failOnErrorStatus ? 1L : 0L);
     // Any encoding libcurl can undo; the limit counts the bytes undone.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    }
 
     CURLcode code = curl_easy_perform(curl);
-    Result<std::string> result = code == CURLE_OK
-                                     ? Result<std::string>(std::move(sink.body))
-                                     : Result<std::string>(failure(describeFailure(
-                                           curl, code, sink, limits, connectMs, totalMs, detail)));
+    std::optional<Result<HTTPResponse>> result;
+    if (code == CURLE_OK) {
+        HTTPResponse response;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+        char* type = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            response.contentType = type;
+        response.cacheControl = replyHeader(curl, "Cache-Control");
+        response.body = std::move(sink.body);
+        result.emplace(std::move(response));
+    } else {
+        result.emplace(
+            failure(describeFailure(curl, code, sink, limits, connectMs, totalMs, detail)));
+    }
     curl_easy_cleanup(curl);
-    return result;
+    curl_slist_free_all(headers);
+    return std::move(*result);
 }
 
-void complete(std::function<void(Result<std::string>)> completion, Result<std::string> result) {
+template <class T>
+void complete(std::function<void(Result<T>)> completion, Result<T> result) {
     RunLoop::main().post([completion = std::move(completion), result = std::move(result)] {
         if (completion) completion(result);
     });
@@ -162,29 +206,45 @@ void complete(std::function<void(Result<std::string>)> completion, Result<std::s
 
 }  // namespace
 
-void DataLoader::load(const std::string& url, LoadLimits limits,
-                      std::function<void(Result<std::string>)> completion) {
-    std::optional<std::string> refusal;
-    if (!hasWebScheme(url))
-        refusal = "refused scheme (only http and https): " + Log::excerpt(url, 200);
-    else if (url.find('\0') != std::string::npos)
-        refusal = "not a valid address (it holds a NUL byte): " + Log::excerpt(url, 200);
-    if (refusal) {
-        std::string error = std::move(*refusal);
-        Log::write("DataLoader: " + error);
-        complete(std::move(completion), failure(std::move(error)));
+void DataLoader::prepare() {
+    initialiseCurl();
+}
+
+Result<HTTPResponse> DataLoader::perform(const HTTPRequest& request) {
+    auto result = transfer(request);
+    if (!result)
+        Log::write("DataLoader: " + request.method + " " + Log::excerpt(request.url, 200) + ": " +
+                   result.error());
+    return result;
+}
+
+void DataLoader::send(HTTPRequest request, std::function<void(Result<HTTPResponse>)> completion) {
+    if (auto refused = refusal(request.url)) {
+        Log::write("DataLoader: " + *refused);
+        complete<HTTPResponse>(std::move(completion), failure(std::move(*refused)));
         return;
     }
     // libcurl's global set-up (OpenSSL's among it) is not thread-safe: done
     // here, on the caller's thread, before any transfer can run.
     initialiseCurl();
     GlobalQueue::defaultPriority().async(
-        [url, limits, completion = std::move(completion)]() mutable {
-            auto result = transfer(url, limits);
-            if (!result)
-                Log::write("DataLoader: " + Log::excerpt(url, 200) + ": " + result.error());
-            complete(std::move(completion), std::move(result));
+        [request = std::move(request), completion = std::move(completion)]() mutable {
+            complete<HTTPResponse>(std::move(completion), perform(request));
         });
+}
+
+void DataLoader::load(const std::string& url, LoadLimits limits,
+                      std::function<void(Result<std::string>)> completion) {
+    HTTPRequest request;
+    request.url = url;
+    request.limits = limits;
+    send(std::move(request), [completion = std::move(completion)](Result<HTTPResponse> result) {
+        if (!completion) return;
+        if (result)
+            completion(std::move(result).value().body);
+        else
+            completion(failure(result.error()));
+    });
 }
 
 }  // namespace foundation

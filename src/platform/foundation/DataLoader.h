@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Result.h"
 
@@ -17,8 +18,39 @@ struct LoadLimits {
     std::size_t maxBytes = 32 * 1024 * 1024;
 };
 
+// One request: GET, or POST of `body` (empty: a POST without a body).
+struct HTTPRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::string> headers;  // "Name: value"
+    std::string body;
+    LoadLimits limits;
+    // Off: a reply of status 400 or more is a reply like any other, its
+    // body kept (a plain download that does not look at the status).
+    bool failOnErrorStatus = true;
+};
+
+// A reply: its status is under 400 unless the request allowed others.
+struct HTTPResponse {
+    long status = 0;
+    std::string contentType;   // as the server wrote it; empty when it sent none
+    std::string cacheControl;  // the "Cache-Control" header; empty when none
+    std::string body;
+};
+
 class DataLoader {
 public:
+    // The request on the global queue; `completion` runs on the main run
+    // loop with the reply or an error, as for load().
+    static void send(HTTPRequest request, std::function<void(Result<HTTPResponse>)> completion);
+    // The request on the calling thread, which it blocks until the transfer
+    // ends: for tasks already running on the global queue, never for the
+    // main thread. Call prepare() on the main thread before the first one.
+    static Result<HTTPResponse> perform(const HTTPRequest& request);
+    // libcurl's global set-up, which is not thread-safe: once, on the main
+    // thread, before any background transfer (send and load do it).
+    static void prepare();
+
     // `completion` runs on the main run loop with the body, or an error for
     // a refused address (not http/https), a transfer failure, a time-out, an
     // HTTP status of 400 or more, or a body over the limit.

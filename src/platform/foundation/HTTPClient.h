@@ -50,6 +50,16 @@ public:
 
     // Forgets every cached reply of every client and of the image loader.
     static void clearCache();
+    // Called by clearCache() (main thread): other caches of downloaded
+    // things (the image loader's) empty themselves with it.
+    static void addCacheClearer(std::function<void()> clearer);
+
+    // GET replies are kept in memory, by address, for as long as their
+    // "Cache-Control: max-age" allows (never with "no-store" or
+    // "no-cache"); a fresh one answers without a transfer.
+    static constexpr std::size_t kMaxCachedReplies = 64;
+    static constexpr std::size_t kMaxCachedBodyBytes = 1024 * 1024;
+    static std::size_t cachedReplyCount();
 
 private:
     HTTPClient();

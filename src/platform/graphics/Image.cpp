@@ -224,6 +224,28 @@ foundation::Result<std::shared_ptr<Image>> Image::fromData(const std::string& by
     return image;
 }
 
+foundation::Result<std::shared_ptr<Image>> Image::thumbnailFromFile(const std::string& path,
+                                                                   int maxPixels) {
+    GError* error = nullptr;
+    int side = std::max(1, maxPixels);
+    GdkPixbuf* scaled = gdk_pixbuf_new_from_file_at_scale(path.c_str(), side, side, TRUE, &error);
+    if (!scaled) {
+        std::string why = error ? error->message : "cannot decode";
+        g_clear_error(&error);
+        return foundation::failure("no picture: " + why);
+    }
+    // The EXIF orientation is applied to the pixels: a thumbnail is upright.
+    GdkPixbuf* upright = gdk_pixbuf_apply_embedded_orientation(scaled);
+    g_object_unref(scaled);
+    if (!upright) return foundation::failure("no picture: cannot turn " + path);
+    auto* surface = surfaceFromPixbuf(upright);
+    g_object_unref(upright);
+    auto image = fromSurface(surface, 1);
+    cairo_surface_destroy(surface);
+    if (!image) return foundation::failure("no picture: cannot hold the pixels of " + path);
+    return image;
+}
+
 std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale,
                                           ImageOrientation orientation) {
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
@@ -316,6 +338,8 @@ Color Image::pixelAt(int x, int y) const {
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     uint32_t p =
         reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface_))[x];
+    // A canvas without alpha leaves the first byte of each pixel unused.
+    if (cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24) p |= 0xff000000u;
     double a = (p >> 24) / 255.0;
     if (a == 0) return Color::clear();
     return {((p >> 16) & 255) / 255.0 / a, ((p >> 8) & 255) / 255.0 / a, (p & 255) / 255.0 / a, a};

@@ -41,6 +41,11 @@ public:
     // bytes are no picture.
     static foundation::Result<std::shared_ptr<Image>> fromData(const std::string& bytes,
                                                                double scale = 1);
+    // A small upright copy of a picture file, no larger than maxPixels on
+    // either side, for lists of pictures (the decoder scales while it reads,
+    // so a camera photo never sits in memory at full size).
+    static foundation::Result<std::shared_ptr<Image>> thumbnailFromFile(const std::string& path,
+                                                                        int maxPixels);
     // Takes a reference on the surface (must be an image surface).
     static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale = 1,
                                               ImageOrientation orientation = ImageOrientation::Up);

@@ -1,6 +1,7 @@
 #include "platform/services/ShareClient.h"
 
 #include "platform/services/CallRecorder.h"
+#include "platform/services/WeChatClient.h"
 
 namespace services {
 
@@ -45,6 +46,11 @@ const std::optional<ShareHandlerConfig>& ShareClient::qqHandler() {
 
 bool ShareClient::handleOpenURL(const foundation::URL& url) {
     CallRecorder::record("share.handleOpenURL(" + url.absoluteString() + ")");
+    // WeChat's answers to the WeChat client's own requests (a login, a
+    // message) and WeChat's requests to the application arrive here too: the
+    // WeChat handler passes them on to the WeChat client, which gives them to
+    // its delegate.
+    if (WeChatClient::isClientURL(url)) return WeChatClient::handleOpenURL(url);
     auto& s = state();
     if (s.underWay.empty()) return false;
     bool weChatTarget = s.underWay.rfind("wx", 0) == 0;

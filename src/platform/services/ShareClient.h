@@ -1,7 +1,10 @@
 #pragma once
 // Stand-in for the share service's client with its WeChat and QQ handlers.
 // It keeps the configuration it is given; a return URL reaches it while one
-// of its shares is under way and goes to the handler of the share's target.
+// of its shares is under way and goes to the handler of the share's target;
+// a URL of WeChat's scheme that answers the WeChat client's own requests
+// ("oauth", "message", "request", see WeChatClient.h) goes on to the WeChat
+// client, whatever share is under way.
 #include <functional>
 #include <map>
 #include <optional>

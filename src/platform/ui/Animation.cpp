@@ -114,7 +114,7 @@ void Animator::recordAlpha(View& view, double from, double to) {
     if (blocks_.empty()) return;
     AnimationRecord& r = record(view, AnimatedProperty::Alpha);
     Live& l = live_[&view];
-    if (l.view.lock().get() != &view) l = Live{view.weak_from_this(), {}, {}};
+    if (l.view.lock().get() != &view) l = Live{view.weak_from_this(), {}, {}, {}};
     // While earlier animations still lead to the value being replaced, the
     // change starts where they leave the view at its begin; otherwise the
     // model was set outside a block and the old animations no longer count.
@@ -131,7 +131,7 @@ void Animator::recordFrame(View& view, Rect from, Rect to) {
     if (blocks_.empty()) return;
     AnimationRecord& r = record(view, AnimatedProperty::Frame);
     Live& l = live_[&view];
-    if (l.view.lock().get() != &view) l = Live{view.weak_from_this(), {}, {}};
+    if (l.view.lock().get() != &view) l = Live{view.weak_from_this(), {}, {}, {}};
     if (!l.frame.empty() && l.frame.back().toFrame == from)
         from = valueAt(l.frame, r.begin, &AnimationRecord::fromFrame, &AnimationRecord::toFrame);
     else
@@ -139,6 +139,20 @@ void Animator::recordFrame(View& view, Rect from, Rect to) {
     r.fromFrame = from;
     r.toFrame = to;
     l.frame.push_back(r);
+}
+
+void Animator::recordBounds(View& view, Rect from, Rect to) {
+    if (blocks_.empty()) return;
+    AnimationRecord& r = record(view, AnimatedProperty::Bounds);
+    Live& l = live_[&view];
+    if (l.view.lock().get() != &view) l = Live{view.weak_from_this(), {}, {}, {}};
+    if (!l.bounds.empty() && l.bounds.back().toFrame == from)
+        from = valueAt(l.bounds, r.begin, &AnimationRecord::fromFrame, &AnimationRecord::toFrame);
+    else
+        l.bounds.clear();
+    r.fromFrame = from;
+    r.toFrame = to;
+    l.bounds.push_back(r);
 }
 
 std::vector<AnimationRecord> Animator::recordsFor(const View* view) const {
@@ -165,8 +179,10 @@ void Animator::prune() const {
     for (auto it = live_.begin(); it != live_.end();) {
         pruneList(it->second.alpha, t);
         pruneList(it->second.frame, t);
+        pruneList(it->second.bounds, t);
         bool gone =
-            it->second.view.expired() || (it->second.alpha.empty() && it->second.frame.empty());
+            it->second.view.expired() ||
+            (it->second.alpha.empty() && it->second.frame.empty() && it->second.bounds.empty());
         it = gone ? live_.erase(it) : std::next(it);
     }
 }
@@ -184,6 +200,13 @@ std::optional<Rect> Animator::presentationFrame(const View* view) const {
     return valueAt(l->frame, now(), &AnimationRecord::fromFrame, &AnimationRecord::toFrame);
 }
 
+std::optional<Rect> Animator::presentationBounds(const View* view) const {
+    const Live* l = live(view);
+    if (!l || l->bounds.empty() || l->bounds.back().toFrame.origin != view->bounds().origin)
+        return std::nullopt;
+    return valueAt(l->bounds, now(), &AnimationRecord::fromFrame, &AnimationRecord::toFrame);
+}
+
 bool Animator::isAnimating() const {
     prune();
     double t = now();
@@ -191,6 +214,7 @@ bool Animator::isAnimating() const {
         if (l.view.expired()) continue;
         if (!l.alpha.empty() && !ended(l.alpha.back(), t)) return true;
         if (!l.frame.empty() && !ended(l.frame.back(), t)) return true;
+        if (!l.bounds.empty() && !ended(l.bounds.back(), t)) return true;
     }
     return false;
 }

@@ -21,7 +21,9 @@
 
 namespace ui {
 
-enum class AnimatedProperty { Alpha, Frame };
+// Bounds: the bounds origin (a scroll view's content offset) moves; the
+// size in the record is the frame's.
+enum class AnimatedProperty { Alpha, Frame, Bounds };
 
 struct AnimationRecord {
     std::weak_ptr<View> view;
@@ -49,6 +51,7 @@ public:
     bool inAnimationBlock() const { return !blocks_.empty(); }
     void recordAlpha(View& view, double from, double to);
     void recordFrame(View& view, Rect from, Rect to);
+    void recordBounds(View& view, Rect from, Rect to);
 
     // Every change recorded so far, oldest first (tests read these).
     const std::vector<AnimationRecord>& records() const { return records_; }
@@ -58,6 +61,7 @@ public:
     // Nothing when no animation of the view's property is in force.
     std::optional<double> presentationAlpha(const View* view) const;
     std::optional<Rect> presentationFrame(const View* view) const;
+    std::optional<Rect> presentationBounds(const View* view) const;
     // True while some change has not ended (the runner keeps redrawing).
     bool isAnimating() const;
 
@@ -69,7 +73,7 @@ private:
     // The records that can still decide a view's presentation.
     struct Live {
         std::weak_ptr<View> view;
-        std::vector<AnimationRecord> alpha, frame;
+        std::vector<AnimationRecord> alpha, frame, bounds;
     };
     AnimationRecord& record(View& view, AnimatedProperty property);
     const Live* live(const View* view) const;

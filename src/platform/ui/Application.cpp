@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -135,6 +136,7 @@ void Application::reset() {
     delegate_.reset();
     windows_.clear();
     key_.reset();
+    Keyboard::shared().reset();
     activity_ = false;
     opened_.clear();
     opener_ = {};

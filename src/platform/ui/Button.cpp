@@ -106,13 +106,25 @@ std::string Button::currentTitle() const {
     return forState(titles_, state());
 }
 
+Rect Button::imageRectForContentRect(Rect contentRect) const {
+    auto picture = currentImage();
+    if (!picture) return Rect::make(contentRect.minX(), contentRect.minY(), 0, 0);
+    Size size = picture->size();
+    return Rect::make(contentRect.minX() + (contentRect.width() - size.width) / 2,
+                      contentRect.minY() + (contentRect.height() - size.height) / 2, size.width,
+                      size.height);
+}
+
 void Button::draw(cairo_t* cr, Rect bounds) const {
     View::draw(cr, bounds);
     if (auto background = currentBackgroundImage()) background->drawInRect(cr, bounds);
-    if (auto picture = currentImage()) drawImage(cr, *picture, bounds, ContentMode::Center);
+    Rect content = contentRectForBounds(bounds);
+    if (auto picture = currentImage())
+        drawImage(cr, *picture, imageRectForContentRect(content), ContentMode::ScaleToFill);
     std::string text = currentTitle();
     if (!text.empty())
-        drawText(cr, text, font_, titleColor(state()), bounds, TextAlignment::Center, 1);
+        drawText(cr, text, font_, titleColor(state()), titleRectForContentRect(content),
+                 TextAlignment::Center, 1);
 }
 
 void Button::writeDescription(nlohmann::ordered_json& into) const {

@@ -32,6 +32,14 @@ public:
     std::shared_ptr<graphics::Image> currentImage() const;
     std::string currentTitle() const;
 
+    // Where the content goes, in the button's bounds: the content
+    // rectangle, and within it the picture's and the title's. By default
+    // the picture stands centred at its own size and the title takes the
+    // whole content rectangle, centred; subclasses lay them out otherwise.
+    virtual Rect contentRectForBounds(Rect bounds) const { return bounds; }
+    virtual Rect imageRectForContentRect(Rect contentRect) const;
+    virtual Rect titleRectForContentRect(Rect contentRect) const { return contentRect; }
+
     // Adds the titles, background pictures and pictures set per state.
     void writeDescription(nlohmann::ordered_json& into) const override;
     void draw(cairo_t* cr, Rect bounds) const override;

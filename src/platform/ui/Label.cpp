@@ -149,8 +149,24 @@ Size Label::sizeThatFits(double width) const {
     return measureText(text_, font_, width, lines_);
 }
 
+void Label::setShadowColor(std::optional<Color> color) {
+    shadowColor_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(Size offset) {
+    shadowOffset_ = offset;
+    setNeedsDisplay();
+}
+
 void Label::draw(cairo_t* cr, Rect bounds) const {
     View::draw(cr, bounds);
+    if (shadowColor_) {
+        Rect shadow = bounds;
+        shadow.origin.x += shadowOffset_.width;
+        shadow.origin.y += shadowOffset_.height;
+        drawText(cr, text_, font_, *shadowColor_, shadow, alignment_, lines_);
+    }
     drawText(cr, text_, font_, color_, bounds, alignment_, lines_);
 }
 

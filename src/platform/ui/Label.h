@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/graphics/Font.h"
@@ -21,6 +22,12 @@ public:
     void setTextColor(Color color);
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment);
+    // The text drawn once more behind itself, moved by the offset, in the
+    // shadow colour; no colour, no shadow.
+    std::optional<Color> shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<Color> color);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
     int numberOfLines() const { return lines_; }  // 0 = as many as needed
     void setNumberOfLines(int lines);
     // The size the text needs within the width (0 = unlimited).
@@ -38,6 +45,8 @@ private:
     Color color_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;
     int lines_ = 1;
+    std::optional<Color> shadowColor_;
+    Size shadowOffset_{0, -1};
 };
 
 // Lays out and draws text with pango in a rectangle (shared by the views).

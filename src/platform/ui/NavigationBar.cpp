@@ -116,8 +116,20 @@ void NavigationBar::showItem(NavigationItem* item, bool showBack,
 }
 
 std::shared_ptr<View> NavigationBar::viewForItem(const BarButtonItem& item) const {
-    auto custom = item.customView();
-    return BarItemHolder::wrap(custom ? custom : makeTitleButton(item.title()));
+    if (auto custom = item.customView()) return BarItemHolder::wrap(custom);
+    auto button = makeTitleButton(item.title());
+    if (item.tintColor()) button->setTitleColor(*item.tintColor(), ControlState::Normal);
+    if (item.hasAction()) {
+        // The item, not the button, is what the screen keeps; the button
+        // is made again at each layout.
+        button->addTarget(ControlEvent::TouchUpInside,
+                          [weak = std::weak_ptr<const BarButtonItem>(item.shared_from_this())](
+                              Control&, const TouchEvent&) {
+                              if (auto strong = weak.lock()) strong->performAction();
+                          });
+    }
+    item.setShownButton(button);
+    return BarItemHolder::wrap(button);
 }
 
 void NavigationBar::place(const std::shared_ptr<View>& view, double x) {
@@ -143,6 +155,10 @@ void NavigationBar::layoutSubviews() {
     // Right items from the right edge inward, the first one outermost.
     double rightLimit = bounds().width() - kEdgeMargin;
     for (auto& item : item_->rightBarButtonItems()) {
+        if (item->isFixedSpace()) {
+            rightLimit -= item->width();
+            continue;
+        }
         auto view = viewForItem(*item);
         double width = view->frame().width();
         place(view, rightLimit - width);
@@ -150,11 +166,19 @@ void NavigationBar::layoutSubviews() {
     }
     // Left items from the left edge inward; the standard back button only
     // stands where the screen set no left items of its own.
+    // A fixed space moves the items after it by its width.
     double leftLimit = kEdgeMargin;
-    std::vector<std::shared_ptr<View>> left;
-    for (auto& item : item_->leftBarButtonItems()) left.push_back(viewForItem(*item));
-    if (left.empty() && showBack_ && !item_->hidesBackButton()) left.push_back(backButton_);
-    for (auto& view : left) {
+    std::vector<std::pair<std::shared_ptr<View>, double>> left;
+    for (auto& item : item_->leftBarButtonItems())
+        left.emplace_back(item->isFixedSpace() ? nullptr : viewForItem(*item), item->width());
+    bool anyView = std::any_of(left.begin(), left.end(),
+                               [](const auto& entry) { return entry.first != nullptr; });
+    if (!anyView && showBack_ && !item_->hidesBackButton()) left.emplace_back(backButton_, 0);
+    for (auto& [view, space] : left) {
+        if (!view) {
+            leftLimit += space;
+            continue;
+        }
         place(view, leftLimit);
         leftLimit += view->frame().width() + kItemSpacing;
     }

@@ -66,9 +66,16 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
 Rect NavigationController::contentFrame() {
     const Screen& screen = Screen::main();
     Rect bounds = screen.bounds();
-    if (navigationBar()->isTranslucent()) return bounds;
+    if (barHidden_ || navigationBar()->isTranslucent()) return bounds;
     double top = screen.statusBarHeight() + NavigationBar::kHeight;
     return Rect::make(0, top, bounds.width(), bounds.height() - top);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/) {
+    if (hidden == barHidden_) return;
+    barHidden_ = hidden;
+    navigationBar()->setHidden(hidden);
+    layoutTop();
 }
 
 void NavigationController::loadView() {

@@ -35,6 +35,9 @@ public:
     std::shared_ptr<ViewController> topViewController() const;
     std::shared_ptr<NavigationBar> navigationBar();
     GestureRecognizer* interactivePopGestureRecognizer() { return &popGesture_; }
+    // A hidden bar leaves the whole screen to the top screen's view.
+    bool isNavigationBarHidden() const { return barHidden_; }
+    void setNavigationBarHidden(bool hidden, bool animated);
     bool isTransitioning() const { return transitioning_; }
 
     void loadView() override;
@@ -60,6 +63,7 @@ private:
     GestureRecognizer popGesture_;
     bool transitioning_ = false;
     bool onScreen_ = false;
+    bool barHidden_ = false;
 };
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationItem.h"
 
+#include "platform/ui/Button.h"
+
 namespace ui {
 
 std::shared_ptr<BarButtonItem> BarButtonItem::create(std::shared_ptr<View> customView) {
@@ -12,6 +14,31 @@ std::shared_ptr<BarButtonItem> BarButtonItem::create(const std::string& title) {
     auto item = std::make_shared<BarButtonItem>();
     item->title_ = title;
     return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::create(const std::string& title,
+                                                     BarButtonItemStyle style, Action action) {
+    auto item = create(title);
+    item->style_ = style;
+    item->action_ = std::move(action);
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::createFixedSpace() {
+    auto item = std::make_shared<BarButtonItem>();
+    item->fixedSpace_ = true;
+    return item;
+}
+
+void BarButtonItem::setTintColor(std::optional<Color> color) {
+    tint_ = color;
+    if (auto button = shown_.lock(); button && tint_)
+        button->setTitleColor(*tint_, ControlState::Normal);
+}
+
+void BarButtonItem::performAction() const {
+    // A copy: the action may drop the last reference to this item.
+    if (auto action = action_) action(*this);
 }
 
 void NavigationItem::setTitle(std::optional<std::string> title) {

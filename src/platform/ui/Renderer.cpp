@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/RoundedRect.h"
+#include "platform/ui/WebView.h"
+
 namespace ui {
 
 // Passes around a web view. The web view whose content the host shows with a
@@ -56,6 +59,16 @@ void drawSnapshot(cairo_t* cr, cairo_surface_t* snapshot, Rect bounds) {
     cairo_restore(cr);
 }
 
+// Where a web view's page shows in its bounds: a pull past the top of the
+// page moves it down.
+Rect pageRect(const View& view, Rect bounds) {
+    auto* web = dynamic_cast<const WebView*>(&view);
+    if (!web) return bounds;
+    Rect page = web->pageFrame();
+    return Rect::make(bounds.minX() + page.minX(), bounds.minY() + page.minY(), page.width(),
+                      page.height());
+}
+
 class TreePainter {
 public:
     TreePainter(cairo_t* cr, const RenderOptions& options, const View* web)
@@ -68,7 +81,7 @@ public:
     void paint(const View& view) {
         if (stopped_ || !isVisible(view)) return;
         Rect frame = view.presentationFrame();
-        Rect bounds{view.bounds().origin, frame.size};
+        Rect bounds{view.presentationBounds().origin, frame.size};
         double alpha = std::min(1.0, view.presentationAlpha());
 
         cairo_save(cr_);
@@ -84,7 +97,10 @@ public:
         if (alpha < 1) cairo_push_group(cr_);
         cairo_translate(cr_, -bounds.minX(), -bounds.minY());
         if (view.clipsToBounds()) {
-            cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+            if (view.cornerRadius() > 0)
+                addRoundedRect(cr_, bounds, view.cornerRadius());
+            else
+                cairo_rectangle(cr_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
             cairo_clip(cr_);
         }
 
@@ -97,6 +113,8 @@ public:
             paint(*sub);
             cairo_restore(cr_);
         }
+        // The border lies over the content and the subviews, as a layer's does.
+        if (drawing_ && !stopped_) paintBorder(view, bounds);
 
         if (alpha < 1) {
             cairo_pop_group_to_source(cr_);
@@ -106,6 +124,21 @@ public:
     }
 
 private:
+    void paintBorder(const View& view, Rect bounds) {
+        double width = view.borderWidth();
+        Color color = view.borderColor();
+        if (width <= 0 || color.alpha <= 0) return;
+        Rect inside = Rect::make(bounds.minX() + width / 2, bounds.minY() + width / 2,
+                                 bounds.width() - width, bounds.height() - width);
+        if (inside.isEmpty()) return;
+        cairo_save(cr_);
+        addRoundedRect(cr_, inside, std::max(0.0, view.cornerRadius() - width / 2));
+        cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+        cairo_set_line_width(cr_, width);
+        cairo_stroke(cr_);
+        cairo_restore(cr_);
+    }
+
     void paintContent(const View& view, Rect bounds) {
         if (&view == web_ && options_.pass != RenderPass::All) {
             // The dividing line: the host shows this content itself.
@@ -120,7 +153,7 @@ private:
         if (isWebView(view))
             if (auto it = options_.webSnapshots.find(&view);
                 it != options_.webSnapshots.end() && it->second)
-                drawSnapshot(cr_, it->second, bounds);
+                drawSnapshot(cr_, it->second, pageRect(view, bounds));
     }
 
     cairo_t* cr_;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/DescriptionValues.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/RoundedRect.h"
 
 namespace ui {
 
@@ -40,6 +43,29 @@ void View::setFrame(Rect frame) {
     frame_ = frame;
     if (Animator::shared().inAnimationBlock()) Animator::shared().recordFrame(*this, old, frame);
     if (old.size != frame.size) needsLayout_ = true;
+    setNeedsDisplay();
+}
+
+void View::setBoundsOrigin(Point origin) {
+    Point old = boundsOrigin_;
+    boundsOrigin_ = origin;
+    if (Animator::shared().inAnimationBlock())
+        Animator::shared().recordBounds(*this, {old, frame_.size}, {origin, frame_.size});
+    setNeedsDisplay();
+}
+
+void View::setCornerRadius(double radius) {
+    cornerRadius_ = std::isfinite(radius) && radius > 0 ? radius : 0;
+    setNeedsDisplay();
+}
+
+void View::setBorderWidth(double width) {
+    borderWidth_ = std::isfinite(width) && width > 0 ? width : 0;
+    setNeedsDisplay();
+}
+
+void View::setBorderColor(Color color) {
+    borderColor_ = color;
     setNeedsDisplay();
 }
 
@@ -186,7 +212,8 @@ std::shared_ptr<View> View::hitTest(Point point) {
 }
 
 bool View::endEditing(bool /*force*/) {
-    // No view takes keyboard focus yet, so nothing can be asked to resign.
+    // The view in this tree that has the keyboard gives it up.
+    Keyboard::shared().detachWithin(*this);
     return true;
 }
 
@@ -194,7 +221,11 @@ void View::draw(cairo_t* cr, Rect bounds) const {
     if (!background_) return;
     cairo_set_source_rgba(cr, background_->red, background_->green, background_->blue,
                           background_->alpha);
-    cairo_rectangle(cr, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+    // Rounded corners round the background even where nothing is clipped.
+    if (cornerRadius_ > 0)
+        addRoundedRect(cr, bounds, cornerRadius_);
+    else
+        cairo_rectangle(cr, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
     cairo_fill(cr);
 }
 
@@ -221,6 +252,10 @@ double View::presentationAlpha() const {
 
 Rect View::presentationFrame() const {
     return Animator::shared().presentationFrame(this).value_or(frame_);
+}
+
+Rect View::presentationBounds() const {
+    return Animator::shared().presentationBounds(this).value_or(bounds());
 }
 
 void View::writeDescription(nlohmann::ordered_json& into) const {

@@ -60,6 +60,21 @@ public:
     void setUserInteractionEnabled(bool enabled) { interaction_ = enabled; }
     bool clipsToBounds() const { return clips_; }
     void setClipsToBounds(bool clips) { clips_ = clips; }
+    // The layer's rounded corners and border: the renderer clips to the
+    // rounded outline when clipsToBounds is on, and strokes the border
+    // inside the bounds over the content.
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+    double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double width);
+    Color borderColor() const { return borderColor_; }
+    void setBorderColor(Color color);
+    // Kept for code written against constraint layout; nothing here lays
+    // views out by constraints, so the flag only records what was asked.
+    bool translatesAutoresizingMaskIntoConstraints() const { return autoresizingConstraints_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool value) {
+        autoresizingConstraints_ = value;
+    }
 
     // Tap recognizers on this view (see TapGestureRecognizer.h).
     void addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& recognizer);
@@ -111,6 +126,9 @@ public:
     // view's animations applied (the model values are already final).
     double presentationAlpha() const;
     Rect presentationFrame() const;
+    // The bounds as they show now (a scroll view's content offset moving
+    // in an animation block).
+    Rect presentationBounds() const;
 
     // What the view holds, for a person or a script reading the screen:
     // class, frame in window points, tag, hidden, alpha and user
@@ -126,7 +144,8 @@ public:
 protected:
     View() = default;
     explicit View(Rect frame) : frame_(frame) {}
-    void setBoundsOrigin(Point origin) { boundsOrigin_ = origin; }
+    // Animated inside an animation block, as frames are.
+    void setBoundsOrigin(Point origin);
     virtual void didAddSubview(View&) {}
     virtual void willMoveToSuperview(View*) {}
 
@@ -139,6 +158,10 @@ private:
     bool interaction_ = true;
     bool clips_ = false;
     bool needsLayout_ = false;
+    bool autoresizingConstraints_ = true;
+    double cornerRadius_ = 0;
+    double borderWidth_ = 0;
+    Color borderColor_ = Color::black();
     std::optional<Color> background_;
     AffineTransform transform_;
     std::vector<std::shared_ptr<View>> subviews_;

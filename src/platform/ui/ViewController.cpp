@@ -130,7 +130,11 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     view->setFrame(animated ? belowScreen(full) : full);
     window->addSubview(view);
 
+    // Once a full-screen presentation has come in, the covered screen's
+    // views leave the screen, as the platform takes them out of the window:
+    // nothing of them shows through or takes a touch meanwhile.
     auto finish = [covered, controller, animated, completion = std::move(completion)] {
+        if (covered->isViewLoaded()) covered->view()->setHidden(true);
         covered->endAppearance(false, animated);
         controller->endAppearance(true, animated);
         if (completion) completion();
@@ -164,6 +168,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
 
     auto covered = coveredScreen(*this);
     auto view = controller->view();
+    if (covered->isViewLoaded()) covered->view()->setHidden(false);
     controller->beginAppearance(false, animated);
     covered->beginAppearance(true, animated);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/WebView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/scripted/ScriptedEngine.h"
@@ -12,13 +14,21 @@ namespace {
 
 // The web view's scroll view: its content offset is the page's scroll
 // position, so setting it scrolls the page in the engine.
+// The page itself scrolls in the engine; offsets above the top of the page
+// (a pull and its spring-back) only move the page down in the view, so they
+// are not passed on.
 class WebScrollView : public ScrollView {
 public:
-    explicit WebScrollView(Rect frame) : ScrollView(frame) {}
+    explicit WebScrollView(Rect frame) : ScrollView(frame) {
+        // What a pull uncovers above the page stays inside the web view.
+        setClipsToBounds(true);
+    }
     void setOwner(std::weak_ptr<WebView> owner) { owner_ = std::move(owner); }
 
     void setContentOffset(Point offset, bool animated) override {
+        bool wasPulled = contentOffset().y < 0;
         ScrollView::setContentOffset(offset, animated);
+        if (wasPulled || offset.y < 0) return;
         if (auto owner = owner_.lock()) owner->engine().scrollTo(offset, animated);
     }
 
@@ -95,7 +105,11 @@ void WebView::evaluateJavaScript(const std::string& script, engine::ScriptCallba
 
 void WebView::setFrame(Rect frame) {
     View::setFrame(frame);
-    if (scrollView_) scrollView_->setFrame(Rect{{0, 0}, frame.size});
+    if (scrollView_) {
+        scrollView_->setFrame(Rect{{0, 0}, frame.size});
+        // A page fills its view at least, as the platform's web pages do.
+        scrollView_->setContentSize(frame.size);
+    }
     engine_->setGeometry(convertToRoot(Rect{{0, 0}, frame.size}), !isHidden());
 }
 
@@ -131,6 +145,31 @@ void WebView::engineEstimatedProgress(double progress) {
     auto self = weak_from_this().lock();
     if (auto delegate = delegate_.lock(); self && delegate)
         delegate->webViewEstimatedProgress(*this, progress);
+}
+
+void WebView::enginePullBegan() {
+    auto self = weak_from_this().lock();
+    if (self) scrollView_->beginDragging();
+}
+
+void WebView::enginePullMoved(double distance) {
+    auto self = weak_from_this().lock();
+    if (!self || !scrollView_->isDragging()) return;
+    double pulled = std::isfinite(distance) && distance > 0 ? distance : 0;
+    scrollView_->dragTo({scrollView_->contentOffset().x, -pulled});
+}
+
+void WebView::enginePullEnded() {
+    auto self = weak_from_this().lock();
+    if (self && scrollView_->isDragging()) scrollView_->endDragging(false);
+}
+
+Rect WebView::pageFrame() const {
+    Rect bounds{{0, 0}, presentationFrame().size};
+    double pulled = scrollView_ ? -scrollView_->presentationContentOffset().y : 0;
+    if (!(pulled > 0)) return bounds;
+    pulled = std::min(pulled, bounds.height());
+    return Rect::make(0, pulled, bounds.width(), bounds.height() - pulled);
 }
 
 void WebView::writeDescription(nlohmann::ordered_json& into) const {

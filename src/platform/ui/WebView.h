@@ -56,6 +56,9 @@ public:
     static std::string engineUserAgent() { return engine::engineUserAgent(); }
 
     engine::WebEngine& engine() const { return *engine_; }
+    // Where the page shows in the view's bounds as it shows now: all of
+    // them, less the strip that a pull past the top of the page uncovers.
+    Rect pageFrame() const;
     void setFrame(Rect frame) override;
     // Adds the address the engine shows and whether it is loading.
     void writeDescription(nlohmann::ordered_json& into) const override;
@@ -70,6 +73,9 @@ private:
     void engineDidFinishLoad() override;
     void engineDidFailLoad(const std::string& error) override;
     void engineEstimatedProgress(double progress) override;
+    void enginePullBegan() override;
+    void enginePullMoved(double distance) override;
+    void enginePullEnded() override;
 
     std::unique_ptr<engine::WebEngine> engine_;
     std::shared_ptr<ScrollView> scrollView_;

@@ -33,6 +33,71 @@ std::vector<ScriptedEngine*> ScriptedEngine::live() {
 void ScriptedEngine::install() {
     setWebEngineFactory([] { return std::make_unique<ScriptedEngine>(); },
                         [] { return engineAgent(); });
+    setCookieSource(&ScriptedEngine::answerCookies);
+    setCachedResponsesClearer(&ScriptedEngine::clearCachedResponses);
+}
+
+namespace {
+int& cachedResponsesClears() {
+    static int count = 0;
+    return count;
+}
+}  // namespace
+
+void ScriptedEngine::clearCachedResponses() {
+    ++cachedResponsesClears();
+}
+
+int ScriptedEngine::cachedResponsesClearCount() {
+    return cachedResponsesClears();
+}
+
+void ScriptedEngine::resetCachedResponsesClearCount() {
+    cachedResponsesClears() = 0;
+}
+
+namespace {
+struct ScriptedCookies {
+    std::string header;
+    std::vector<std::string> queries;
+    bool hold = false;
+    std::vector<CookieCallback> held;
+};
+ScriptedCookies& scriptedCookies() {
+    static ScriptedCookies cookies;
+    return cookies;
+}
+}  // namespace
+
+void ScriptedEngine::setCookieHeader(const std::string& header) {
+    scriptedCookies().header = header;
+}
+
+std::vector<std::string> ScriptedEngine::cookieQueries() {
+    return scriptedCookies().queries;
+}
+
+void ScriptedEngine::resetCookies() {
+    scriptedCookies() = {};
+}
+
+void ScriptedEngine::setHoldsCookieAnswers(bool hold) {
+    scriptedCookies().hold = hold;
+}
+
+void ScriptedEngine::releaseHeldCookieAnswers() {
+    auto held = std::move(scriptedCookies().held);
+    scriptedCookies().held.clear();
+    for (auto& done : held) done(scriptedCookies().header);
+}
+
+void ScriptedEngine::answerCookies(const std::string& url, CookieCallback done) {
+    scriptedCookies().queries.push_back(url);
+    if (!done) return;
+    if (scriptedCookies().hold)
+        scriptedCookies().held.push_back(std::move(done));
+    else
+        done(scriptedCookies().header);
 }
 
 bool& ScriptedEngine::answersLater() {

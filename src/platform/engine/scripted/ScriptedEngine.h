@@ -33,6 +33,23 @@ public:
     // What "navigator.userAgent" returns when no custom agent is set.
     static void setEngineUserAgent(const std::string& userAgent);
     static std::string engineUserAgent();
+    // The Cookie header the shared store gives for every address (empty by
+    // default), and the addresses asked for so far.
+    static void setCookieHeader(const std::string& header);
+    static std::vector<std::string> cookieQueries();
+    static void resetCookies();
+    // While held, the store keeps its answers until they are released (a
+    // test then acts between the question and the answer); off by default:
+    // it answers before cookiesForURL returns.
+    static void setHoldsCookieAnswers(bool hold);
+    static void releaseHeldCookieAnswers();
+    // The scripted store's answer (installed as the cookie source).
+    static void answerCookies(const std::string& url, CookieCallback done);
+    // The scripted caches: how often they were emptied (installed as the
+    // cache clearer).
+    static void clearCachedResponses();
+    static int cachedResponsesClearCount();
+    static void resetCachedResponsesClearCount();
 
     // --- feeding events as a page would -----------------------------------
     // Asks the client; returns its answer. On YES for a main-frame load, the

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/engine/webkit/GtkCompat.h"
+#include "platform/engine/webkit/WebKitCaches.h"
+#include "platform/engine/webkit/WebKitCookies.h"
 #include "platform/engine/webkit/UserAgentOverride.h"
 #include "platform/engine/webkit/WebKitProcessContext.h"
 #include "platform/foundation/Log.h"
@@ -128,6 +130,8 @@ std::string WebKitEngine::cookieFile() {
 void WebKitEngine::install() {
     setWebEngineFactory([] { return std::make_unique<WebKitEngine>(); },
                         [] { return WebKitProcessContext::engineUserAgent(); });
+    setCookieSource(&readWebKitCookies);
+    setCachedResponsesClearer(&clearWebKitCachedResponses);
 }
 
 std::vector<WebKitEngine*> WebKitEngine::live() {
@@ -161,6 +165,23 @@ WebKitEngine::WebKitEngine() {
     g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
     touch_ = std::make_unique<MouseTouchEmulation>(
         view_, [this](TouchPhase phase, graphics::Point point) { emulateTouch(phase, point); });
+    PagePullGesture::Handlers pull;
+    pull.askAtTop = [this](std::function<void(bool)> answer) {
+        evaluateJavaScript("(window.scrollY || 0) <= 0",
+                           [answer = std::move(answer)](std::optional<std::string> result) {
+                               answer(result.value_or(std::string()) == "true");
+                           });
+    };
+    pull.began = [this] {
+        if (client_) client_->enginePullBegan();
+    };
+    pull.moved = [this](double distance) {
+        if (client_) client_->enginePullMoved(distance);
+    };
+    pull.ended = [this] {
+        if (client_) client_->enginePullEnded();
+    };
+    pull_ = std::make_unique<PagePullGesture>(view_, std::move(pull));
     registry().push_back(this);
 }
 
@@ -171,6 +192,7 @@ WebKitEngine::~WebKitEngine() {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
     g_signal_handlers_disconnect_by_data(view_, this);
+    pull_.reset();
     touch_.reset();
     webkit_web_view_stop_loading(view_);
     if (!gtk_compat::removeFromParent(GTK_WIDGET(view_)))

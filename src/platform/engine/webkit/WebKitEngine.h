@@ -23,6 +23,7 @@
 
 #include "platform/engine/WebEngine.h"
 #include "platform/engine/webkit/MouseTouchEmulation.h"
+#include "platform/engine/webkit/PagePullGesture.h"
 
 namespace engine {
 
@@ -96,6 +97,8 @@ private:
     GCancellable* cancellable_ = nullptr;
     std::unique_ptr<UserAgentOverride> agent_;
     std::unique_ptr<MouseTouchEmulation> touch_;
+    // Pulls past the top of the page, for the client's scroll view.
+    std::unique_ptr<PagePullGesture> pull_;
     // Cleared in the destructor: lets a handler see that a client call
     // destroyed this engine.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,0 +1,192 @@
+#include "platform/foundation/HTTPClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/JsonText.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/foundation/WeakSelf.h"
+
+namespace foundation {
+
+namespace {
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trimmed(std::string_view text) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+// "Application/JSON; charset=utf-8" gives "application/json".
+std::string mediaType(const std::string& contentType) {
+    return lowercase(trimmed(std::string_view(contentType).substr(0, contentType.find(';'))));
+}
+
+std::string joined(const std::set<std::string>& types) {
+    std::string out;
+    for (const auto& type : types) out += (out.empty() ? "" : ", ") + type;
+    return out;
+}
+
+// How long a reply may be kept, from its Cache-Control header; nothing when
+// it may not be kept at all.
+std::optional<double> freshSeconds(const std::string& cacheControl) {
+    std::string text = lowercase(cacheControl);
+    if (text.find("no-store") != std::string::npos || text.find("no-cache") != std::string::npos)
+        return std::nullopt;
+    auto at = text.find("max-age=");
+    if (at == std::string::npos) return std::nullopt;
+    const char* begin = text.data() + at + 8;
+    const char* end = text.data() + text.size();
+    long seconds = 0;
+    auto [next, error] = std::from_chars(begin, end, seconds);
+    if (error != std::errc() || next == begin || seconds <= 0) return std::nullopt;
+    return static_cast<double>(seconds);
+}
+
+struct CachedReply {
+    HTTPResponse response;
+    double storedAt = 0;
+    double freshFor = 0;
+};
+
+// Main thread only: looked up before a GET leaves, filled when its reply
+// comes back on the main run loop.
+struct ReplyCache {
+    std::map<std::string, CachedReply> replies;
+    std::vector<std::function<void()>> clearers;
+
+    static ReplyCache& shared() {
+        static ReplyCache* cache = new ReplyCache();  // lives for the process
+        return *cache;
+    }
+
+    std::optional<HTTPResponse> fresh(const std::string& url) {
+        auto it = replies.find(url);
+        if (it == replies.end()) return std::nullopt;
+        double now = RunLoop::main().now();
+        // A clock that went backwards (tests switch clocks) makes nothing fresh.
+        if (now < it->second.storedAt || now >= it->second.storedAt + it->second.freshFor) {
+            replies.erase(it);
+            return std::nullopt;
+        }
+        return it->second.response;
+    }
+
+    void store(const std::string& url, const HTTPResponse& response) {
+        auto seconds = freshSeconds(response.cacheControl);
+        if (!seconds || response.body.size() > HTTPClient::kMaxCachedBodyBytes) return;
+        if (replies.size() >= HTTPClient::kMaxCachedReplies && !replies.count(url)) {
+            // The one that goes stale first makes room.
+            auto oldest = std::min_element(replies.begin(), replies.end(), [](auto& a, auto& b) {
+                return a.second.storedAt + a.second.freshFor <
+                       b.second.storedAt + b.second.freshFor;
+            });
+            replies.erase(oldest);
+        }
+        replies[url] = CachedReply{response, RunLoop::main().now(), *seconds};
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<HTTPClient> HTTPClient::create() {
+    return std::shared_ptr<HTTPClient>(new HTTPClient());
+}
+
+HTTPClient::HTTPClient() : acceptable_(defaultAcceptableContentTypes()) {}
+
+std::set<std::string> HTTPClient::defaultAcceptableContentTypes() {
+    return {"application/json", "text/json", "text/javascript"};
+}
+
+void HTTPClient::GET(const std::string& url, Success success, Failure failure) {
+    send("GET", url, std::move(success), std::move(failure));
+}
+
+void HTTPClient::POST(const std::string& url, Success success, Failure failure) {
+    send("POST", url, std::move(success), std::move(failure));
+}
+
+void HTTPClient::clearCache() {
+    assertMainThread("HTTPClient::clearCache");
+    auto& cache = ReplyCache::shared();
+    cache.replies.clear();
+    // Copied: a clearer may register another one.
+    auto clearers = cache.clearers;
+    for (auto& clear : clearers)
+        if (clear) clear();
+}
+
+void HTTPClient::addCacheClearer(std::function<void()> clearer) {
+    ReplyCache::shared().clearers.push_back(std::move(clearer));
+}
+
+std::size_t HTTPClient::cachedReplyCount() {
+    return ReplyCache::shared().replies.size();
+}
+
+void HTTPClient::send(const std::string& method, const std::string& url, Success success,
+                      Failure failure) {
+    // The request holds the client until its callback has run, as callers
+    // make a client, send and let go of it.
+    auto self = sharedSelf(this);
+    std::set<std::string> accepted;
+    for (const auto& type : acceptable_) accepted.insert(mediaType(type));
+    auto finish = [self, method, url, accepted, success = std::move(success),
+                   failure = std::move(failure)](Result<HTTPResponse> result, bool fromCache) {
+        auto fail = [&](const std::string& why) {
+            Log::write("HTTPClient: " + method + " " + Log::excerpt(url, 200) + ": " + why);
+            if (failure) failure(Error{why});
+        };
+        if (!result) return fail(result.error());
+        const HTTPResponse& response = result.value();
+        std::string type = mediaType(response.contentType);
+        if (type.empty()) return fail("no content type (accepted: " + joined(accepted) + ")");
+        if (!accepted.count(type))
+            return fail("unaccepted content type \"" + Log::excerpt(type, 100) +
+                        "\" (accepted: " + joined(accepted) + ")");
+        auto json = parseJson(response.body);
+        if (!json) return fail("not JSON: " + json.error());
+        if (method == "GET" && !fromCache) ReplyCache::shared().store(url, response);
+        if (success) success(json.value());
+    };
+
+    if (method == "GET") {
+        if (auto cached = ReplyCache::shared().fresh(url)) {
+            // Answered later all the same, never within the call.
+            RunLoop::main().post([finish = std::move(finish), cached = std::move(*cached)] {
+                finish(cached, true);
+            });
+            return;
+        }
+    }
+    HTTPRequest request;
+    request.method = method;
+    request.url = url;
+    request.limits = limits_;
+    request.headers.push_back("Accept: " + joined(accepted));
+    // No parameters are ever sent: a JSON-encoded POST says what it would
+    // carry, and carries nothing.
+    if (encoding_ == RequestEncoding::JSON && method == "POST")
+        request.headers.push_back("Content-Type: application/json");
+    DataLoader::send(std::move(request),
+                     [finish = std::move(finish)](Result<HTTPResponse> result) mutable {
+                         finish(std::move(result), false);
+                     });
+}
+
+}  // namespace foundation

@@ -1,0 +1,34 @@
+#pragma once
+// The crop editor's picture area: the picture where the editor placed it,
+// dimmed outside the crop box, and the box's white outline.
+#include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class CropEditorView : public View {
+public:
+    static std::shared_ptr<CropEditorView> create(Rect frame = {});
+    const char* className() const override { return "CropEditorView"; }
+
+    void setImage(std::shared_ptr<graphics::Image> image);
+    std::shared_ptr<graphics::Image> image() const { return image_; }
+    // Both in this view's coordinates.
+    void setImageRect(Rect rect);
+    Rect imageRect() const { return imageRect_; }
+    void setCropRect(Rect rect);
+    Rect cropRect() const { return cropRect_; }
+
+    // Adds the crop box and the picture's place.
+    void writeDescription(nlohmann::ordered_json& into) const override;
+    void draw(cairo_t* cr, Rect bounds) const override;
+
+protected:
+    using View::View;
+
+private:
+    std::shared_ptr<graphics::Image> image_;
+    Rect imageRect_, cropRect_;
+};
+
+}  // namespace ui

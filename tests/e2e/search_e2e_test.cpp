@@ -1,0 +1,312 @@
+// The search screen end to end on the demo, with the real window under Xvfb:
+// a real click on the start page's search button opens the search screen
+// with the keyboard on its field, typed keys (xdotool) fill the field, the
+// return key searches the demo's API, and the screenshot shows the results.
+// A second launch on the same data shows the stored keyword in history mode;
+// a click on its row searches again. The screen is read back through
+// `qrln dump-views`.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "E2eProcess.h"
+#include "E2eSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Child;
+using e2e::readFile;
+using e2e::waitFor;
+using Json = nlohmann::json;
+
+const char* const kKeyword = "神器";
+
+std::string textOf(const Json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return "";
+    return object[key].get<std::string>();
+}
+
+void eachView(const Json& view, const std::function<void(const Json&)>& visit) {
+    if (!view.is_object()) return;
+    visit(view);
+    for (const auto& sub : view.value("subviews", Json::array())) eachView(sub, visit);
+}
+
+std::vector<Json> viewsWhere(const Json& dump, const std::function<bool(const Json&)>& match) {
+    std::vector<Json> found;
+    for (const auto& window : dump.value("windows", Json::array()))
+        eachView(window, [&](const Json& view) {
+            if (match(view)) found.push_back(view);
+        });
+    return found;
+}
+
+std::vector<Json> viewsOfClass(const Json& dump, const std::string& name) {
+    return viewsWhere(dump, [&](const Json& view) { return textOf(view, "class") == name; });
+}
+
+bool hasLabel(const Json& dump, const std::string& text) {
+    return !viewsWhere(dump, [&](const Json& view) {
+                return textOf(view, "class") == "Label" && textOf(view, "text") == text &&
+                       !view.value("hidden", false);
+            }).empty();
+}
+
+std::optional<Json> searchBar(const Json& dump) {
+    auto bars = viewsOfClass(dump, "SearchBar");
+    if (bars.empty()) return std::nullopt;
+    return bars[0];
+}
+
+// The visible table's row count; nothing when no table shows.
+std::optional<long> tableRows(const Json& dump) {
+    for (const auto& table : viewsOfClass(dump, "TableView"))
+        if (!table.value("hidden", true) && table["rowsPerSection"].size() == 1)
+            return table["rowsPerSection"][0].get<long>();
+    return std::nullopt;
+}
+
+std::optional<std::string> onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        auto colon = folders.find(':', start);
+        auto folder = folders.substr(start, colon - start);
+        fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return std::nullopt;
+}
+
+// One pixel of a PNG in points of the screen (scale 2), as 0xRRGGBB.
+std::optional<unsigned> pixelAt(const fs::path& png, double x, double y) {
+    GError* error = nullptr;
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file(png.c_str(), &error);
+    if (!picture) {
+        if (error) g_error_free(error);
+        return std::nullopt;
+    }
+    int px = static_cast<int>(x * 2), py = static_cast<int>(y * 2);
+    std::optional<unsigned> colour;
+    if (px < gdk_pixbuf_get_width(picture) && py < gdk_pixbuf_get_height(picture)) {
+        const guchar* row = gdk_pixbuf_get_pixels(picture) + py * gdk_pixbuf_get_rowstride(picture);
+        const guchar* p = row + px * gdk_pixbuf_get_n_channels(picture);
+        colour = (unsigned{p[0]} << 16) | (unsigned{p[1]} << 8) | p[2];
+    }
+    g_object_unref(picture);
+    return colour;
+}
+
+class SearchEndToEnd : public e2e::AppProcessTest {
+protected:
+    void SetUp() override {
+        AppProcessTest::SetUp();
+        xdotool_ = onPath("xdotool");
+        ASSERT_TRUE(xdotool_) << "xdotool is not installed (make deps installs it)";
+    }
+
+    std::unique_ptr<Child> startDemo(const fs::path& screenshot) {
+        std::vector<std::string> arguments = {
+            QRLN_BINARY,    "demo", "--data-dir",   dataDir_.string(),  "--log", logFile().string(),
+            "--quit-after", "180",  "--screenshot", screenshot.string()};
+        auto app =
+            std::make_unique<Child>(arguments, temp_.path() / ("app" + std::to_string(++runs_)));
+        EXPECT_TRUE(app->started());
+        EXPECT_TRUE(waitFor([&] { return loggedStarting("currentURL: http://127.0.0.1:"); }))
+            << "the demo's start page did not load; app output:\n"
+            << app->output();
+        return app;
+    }
+
+    void quit(Child& app) {
+        app.signal(SIGTERM);
+        auto status = app.wait();
+        ASSERT_TRUE(status.has_value()) << "the app did not quit";
+        EXPECT_EQ(*status, 0) << app.output();
+    }
+
+    // The update check of the first run stores the review flag, with which
+    // the next launch puts the splash advertisement over the window: this
+    // test is about the search, so the next launch starts without it.
+    void forgetReview() {
+        fs::path path = dataDir_ / "defaults.json";
+        std::ifstream in(path);
+        Json stored = Json::parse(in, nullptr, false);
+        in.close();
+        ASSERT_TRUE(stored.is_object()) << "no defaults at " << path;
+        stored.erase("vemkoreviewed");
+        std::ofstream(path) << stored.dump();
+    }
+
+    fs::path logFile() const { return temp_.path() / "app.log"; }
+    bool loggedStarting(const std::string& prefix) const {
+        std::ifstream in(logFile());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+
+    int run(std::vector<std::string> argv, std::string* out = nullptr, std::string* all = nullptr) {
+        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
+        Child tool(argv, stem);
+        auto status = tool.wait(30);
+        if (out) *out = readFile(stem.string() + ".out");
+        if (all) *all = tool.output();
+        return status.value_or(-1);
+    }
+
+    std::optional<Json> dumpViews() {
+        std::string out, all;
+        int status = run({QRLN_BINARY, "dump-views", "--data-dir", dataDir_.string()}, &out, &all);
+        auto dump = Json::parse(out, nullptr, false);
+        if (status != 0 || !dump.is_object()) return std::nullopt;
+        return dump;
+    }
+
+    bool waitForScreen(const std::function<bool(const Json&)>& found, Json& last) {
+        return waitFor([&] {
+            auto dump = dumpViews();
+            if (!dump) return false;
+            last = std::move(*dump);
+            return found(last);
+        });
+    }
+
+    std::string window() {
+        std::string out, all;
+        EXPECT_EQ(run({*xdotool_, "search", "--onlyvisible", "--name", "Quorlin神器"}, &out, &all),
+                  0)
+            << all;
+        return out.substr(0, out.find('\n'));
+    }
+
+    void xdotool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), *xdotool_);
+        std::string all;
+        ASSERT_EQ(run(std::move(arguments), nullptr, &all), 0) << all;
+    }
+
+    // A real click on the window at a point of the screen.
+    void click(double x, double y) {
+        std::string id = window();
+        ASSERT_FALSE(id.empty());
+        xdotool({"mousemove", "--window", id, std::to_string(static_cast<int>(x)),
+                 std::to_string(static_cast<int>(y)), "click", "1"});
+    }
+
+    // Clicks the start page's search button and waits for the search field
+    // with the keyboard.
+    void openSearch() {
+        Json last;
+        ASSERT_TRUE(waitForScreen(
+            [](const Json& dump) {
+                const auto& stack = dump["controllers"];
+                return stack.size() == 1 && stack[0]["right"].size() == 2 &&
+                       stack[0]["right"][1].value("onScreen", false);
+            },
+            last))
+            << last.dump(1);
+        EXPECT_EQ(last["controllers"][0]["right"][1]["picture"], "top_search.png");
+        const auto& frame = last["controllers"][0]["right"][1]["frame"];
+        click(frame[0].get<double>() + frame[2].get<double>() / 2,
+              frame[1].get<double>() + frame[3].get<double>() / 2);
+        ASSERT_TRUE(waitForScreen(
+            [](const Json& dump) {
+                auto bar = searchBar(dump);
+                return bar && bar->value("firstResponder", false) &&
+                       textOf(dump["controllers"].back(), "class") == "SearchViewController";
+            },
+            last))
+            << "no search field with the keyboard after a click on the search button:\n"
+            << last.dump(1);
+    }
+
+    std::optional<std::string> xdotool_;
+    int tools_ = 0;
+    int runs_ = 0;
+};
+
+TEST_F(SearchEndToEnd, TypedKeywordAndTheSearchKeyListTheResultsThenTheHistoryRowSearchesAgain) {
+    const fs::path results = temp_.path() / "results.png";
+    auto app = startDemo(results);
+    ASSERT_NO_FATAL_FAILURE(openSearch());
+
+    std::string id = window();
+    xdotool({"windowfocus", "--sync", id});
+    xdotool({"type", "--delay", "60", kKeyword});
+    Json last;
+    ASSERT_TRUE(waitForScreen(
+        [](const Json& dump) {
+            auto bar = searchBar(dump);
+            return bar && textOf(*bar, "text") == kKeyword;
+        },
+        last))
+        << "the typed keyword did not reach the field:\n"
+        << last.dump(1);
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitForScreen(
+        [](const Json& dump) {
+            // All six listed, and the first rows' pictures arrived.
+            if (tableRows(dump) != 6) return false;
+            int pictures = 0;
+            for (const auto& view : viewsOfClass(dump, "ImageView"))
+                if (view["image"].is_string() && view["image"] == "") ++pictures;
+            return pictures >= 3;
+        },
+        last))
+        << "no results after the search key:\n"
+        << last.dump(1);
+    EXPECT_TRUE(hasLabel(last, "手电筒神器"));
+    EXPECT_TRUE(hasLabel(last, "一键打开手电筒，夜里找东西不再难"));
+    EXPECT_FALSE(searchBar(last)->value("firstResponder", true));
+    quit(*app);
+    ASSERT_TRUE(fs::exists(results));
+    // Rows white over the grouped table's grey, which shows under the last row.
+    EXPECT_EQ(pixelAt(results, 300, 64 + 40), 0xFFFFFFu);
+    EXPECT_EQ(pixelAt(results, 300, 64 + 6 * 80 + 30), 0xE4E4E4u);
+
+    // Again on the same data: the keyword is in the history.
+    const fs::path history = temp_.path() / "history.png";
+    ASSERT_NO_FATAL_FAILURE(forgetReview());
+    app = startDemo(history);
+    ASSERT_NO_FATAL_FAILURE(openSearch());
+    ASSERT_TRUE(waitForScreen(
+        [](const Json& dump) { return tableRows(dump) == 1 && hasLabel(dump, kKeyword); }, last))
+        << "the stored keyword is not listed:\n"
+        << last.dump(1);
+    auto clear = viewsWhere(last, [](const Json& view) {
+        return textOf(view, "class") == "Button" &&
+               view.value("titles", Json::object()).value("normal", "") == "清空历史记录";
+    });
+    EXPECT_EQ(clear.size(), 1u) << last.dump(1);
+    quit(*app);
+    ASSERT_TRUE(fs::exists(history));
+    EXPECT_EQ(pixelAt(history, 300, 64 + 22), 0xFFFFFFu);
+
+    // A click on the history row searches with its keyword.
+    ASSERT_NO_FATAL_FAILURE(forgetReview());
+    app = startDemo(temp_.path() / "again.png");
+    ASSERT_NO_FATAL_FAILURE(openSearch());
+    ASSERT_TRUE(waitForScreen([](const Json& dump) { return tableRows(dump) == 1; }, last));
+    click(100, 64 + 22);
+    ASSERT_TRUE(waitForScreen([](const Json& dump) { return tableRows(dump) == 6; }, last))
+        << "a click on the history row did not search:\n"
+        << last.dump(1);
+    EXPECT_EQ(textOf(*searchBar(last), "text"), kKeyword);
+    quit(*app);
+}
+
+}  // namespace

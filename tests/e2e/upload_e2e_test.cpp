@@ -1,0 +1,282 @@
+// The picture upload end to end, with the real web engine under Xvfb: a
+// page on 127.0.0.1 sets a session cookie and asks for an upload; the
+// picker's grid cell and the crop editor's save button are tapped with
+// `qrln tap` where `qrln dump-views` shows them; the endpoint (the demo's
+// upload service) receives the JPEG, and the page's callback reports the
+// endpoint's reply, then its popup closes.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../common/TestPhotos.h"
+#include "E2eProcess.h"
+#include "E2eSupport.h"
+#include "UploadService.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Child;
+using e2e::waitFor;
+using Json = nlohmann::json;
+
+// The site: pages that ask for an upload once they have loaded, the
+// upload service, and "/report" where the pages say what they were called
+// with.
+class UploadSite {
+public:
+    struct Report {
+        std::string event, reply;
+    };
+
+    UploadSite() {
+        server_.set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&) {
+                std::lock_guard lock(mutex_);
+                if (request.path == "/upload")
+                    uploadCookies_.push_back(request.get_header_value("Cookie"));
+                if (request.path == "/report")
+                    reports_.push_back(
+                        {request.get_param_value("event"), request.get_param_value("reply")});
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+        server_.set_keep_alive_max_count(1);
+        demo::UploadService::addRoutes(server_);
+        server_.Get("/report", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("ok", "text/plain");
+        });
+        server_.Get("/ask", [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(page(request.get_param_value("w"), request.get_param_value("h")),
+                                 "text/html; charset=utf-8");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        waitFor([this] { return server_.is_running(); }, 10);
+    }
+    ~UploadSite() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    std::vector<Report> reports() {
+        std::lock_guard lock(mutex_);
+        return reports_;
+    }
+    std::vector<std::string> uploadCookies() {
+        std::lock_guard lock(mutex_);
+        return uploadCookies_;
+    }
+    std::vector<std::string> events() {
+        std::vector<std::string> names;
+        for (const auto& report : reports()) names.push_back(report.event);
+        return names;
+    }
+
+private:
+    // The page: a session cookie, the three page functions, the command.
+    std::string page(const std::string& width, const std::string& height) const {
+        Json args = {
+            {"uploadCgi", url("/upload")}, {"callbackWeb", "uploaded"}, {"uploadName", "portrait"}};
+        if (!width.empty()) args["uploadWidth"] = std::stoi(width);
+        if (!height.empty()) args["uploadHeight"] = std::stoi(height);
+        return "<!doctype html><html><head><meta charset='utf-8'><title>upload</title></head>"
+               "<body><p>upload</p><script>\n"
+               "document.cookie = 'e2e_session=abc123; path=/';\n"
+               "function report(event, reply) {\n"
+               "  fetch('/report?event=' + event + '&reply=' +\n"
+               "        encodeURIComponent(reply === undefined ? '' : JSON.stringify(reply)));\n"
+               "}\n"
+               "function startUploadPopup() { report('start'); }\n"
+               "function closeUploadPopup() { report('close'); }\n"
+               "function uploaded(reply) { report('uploaded', reply); }\n"
+               "var args = " +
+               args.dump() +
+               ";\n"
+               "args.uploadCgi = encodeURIComponent(args.uploadCgi);\n"
+               "window.addEventListener('load', function () {\n"
+               "  setTimeout(function () {\n"
+               "    location.href = 'qrlncall://app_util_uploadPic?p=' +\n"
+               "        encodeURIComponent(JSON.stringify(args));\n"
+               "  }, 300);\n"
+               "});\n"
+               "</script></body></html>";
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<Report> reports_;
+    std::vector<std::string> uploadCookies_;
+};
+
+void eachView(const Json& view, const std::function<void(const Json&)>& visit) {
+    if (!view.is_object()) return;
+    visit(view);
+    for (const auto& sub : view.value("subviews", Json::array())) eachView(sub, visit);
+}
+
+// The first view of the screen for which `match` holds, or null.
+Json findView(const Json& dump, const std::function<bool(const Json&)>& match) {
+    Json found;
+    for (const auto& window : dump.value("windows", Json::array()))
+        eachView(window, [&](const Json& view) {
+            if (found.is_null() && match(view)) found = view;
+        });
+    return found;
+}
+
+class UploadEndToEnd : public e2e::AppProcessTest {
+protected:
+    void SetUp() override {
+        e2e::AppProcessTest::SetUp();
+        albumDir_ = temp_.path() / "album";
+        fs::create_directories(albumDir_);
+    }
+
+    std::unique_ptr<Child> startApp(const std::string& path) {
+        auto app = launchApp(site_.url(path), temp_.path() / "app.log", "app",
+                             {"--album", albumDir_.string(), "--quit-after", "120"});
+        EXPECT_TRUE(waitFor([&] { return fs::exists(dataDir_ / "qrln.sock"); }))
+            << "no control socket; app output:\n"
+            << app->output();
+        return app;
+    }
+
+    int runQrln(std::vector<std::string> arguments, std::string* out) {
+        arguments.insert(arguments.begin(), QRLN_BINARY);
+        arguments.insert(arguments.end(), {"--data-dir", dataDir_.string()});
+        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
+        Child tool(arguments, stem);
+        auto status = tool.wait(30);
+        if (out) *out = e2e::readFile(stem.string() + ".out");
+        return status.value_or(-1);
+    }
+
+    // Dumps the screen until a view matches; that view (null on time-out).
+    Json waitForView(const std::function<bool(const Json&)>& match) {
+        Json view;
+        waitFor([&] {
+            std::string out;
+            if (runQrln({"dump-views"}, &out) != 0) return false;
+            auto dump = Json::parse(out, nullptr, false);
+            if (!dump.is_object()) return false;
+            view = findView(dump, match);
+            return !view.is_null();
+        });
+        return view;
+    }
+
+    void tapCentreOf(const Json& view) {
+        const auto& frame = view["frame"];
+        double x = frame[0].get<double>() + frame[2].get<double>() / 2;
+        double y = frame[1].get<double>() + frame[3].get<double>() / 2;
+        ASSERT_EQ(runQrln({"tap", std::to_string(x), std::to_string(y)}, nullptr), 0);
+    }
+
+    // Taps the album's first picture once the picker has slid in.
+    void pickFirstPicture() {
+        auto cell = waitForView([](const Json& view) {
+            return view.value("class", "") == "ImageView" && view.value("tag", 0) == 1000;
+        });
+        ASSERT_FALSE(cell.is_null()) << "no picture grid on screen";
+        // The picker slides in for 0.35 s; its frames are final at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_NO_FATAL_FAILURE(tapCentreOf(cell));
+    }
+
+    // The endpoint's reply as the page's callback got it.
+    Json uploadedReply() {
+        for (const auto& report : site_.reports())
+            if (report.event == "uploaded") return Json::parse(report.reply, nullptr, false);
+        return nullptr;
+    }
+
+    void quit(Child& app) {
+        app.signal(SIGTERM);
+        auto status = app.wait();
+        ASSERT_TRUE(status.has_value()) << "the app did not quit";
+    }
+
+    UploadSite site_;
+    fs::path albumDir_;
+    int tools_ = 0;
+};
+
+}  // namespace
+
+TEST_F(UploadEndToEnd, CroppedToTheAskedSizeWithThePagesCookie) {
+    std::ofstream(albumDir_ / "photo.jpg", std::ios::binary) << test_photos::jpegPhoto(1200, 900);
+    auto app = startApp("/ask?w=600&h=300");
+    ASSERT_NO_FATAL_FAILURE(pickFirstPicture());
+    auto save = waitForView([](const Json& view) {
+        return view.value("class", "") == "TintedButton" &&
+               view.value("titles", Json::object()).value("normal", "") == "保存";
+    });
+    ASSERT_FALSE(save.is_null()) << "no crop editor on screen";
+    auto editor =
+        waitForView([](const Json& view) { return view.value("class", "") == "CropEditorView"; });
+    ASSERT_FALSE(editor.is_null());
+    // 600 by 300 on a screen of scale 2: a box of 300 by 150 points.
+    EXPECT_EQ(editor["cropRect"][2], 300);
+    EXPECT_EQ(editor["cropRect"][3], 150);
+    ASSERT_NO_FATAL_FAILURE(tapCentreOf(save));
+
+    ASSERT_TRUE(waitFor([&] {
+        auto events = site_.events();
+        return std::count(events.begin(), events.end(), "close") > 0;
+    })) << "the page's popup did not close; app output:\n"
+        << app->output();
+    EXPECT_EQ(site_.events(), (std::vector<std::string>{"start", "uploaded", "close"}));
+    auto reply = uploadedReply();
+    ASSERT_TRUE(reply.is_object()) << "the callback got no object";
+    EXPECT_EQ(reply["name"], "portrait");
+    EXPECT_EQ(reply["field"], "portrait");
+    EXPECT_EQ(reply["filename"], "upload.jpg");
+    EXPECT_EQ(reply["jpeg"], true);
+    EXPECT_EQ(reply["width"], 600);
+    EXPECT_EQ(reply["height"], 300);
+    EXPECT_EQ(reply["cookie"], "e2e_session=abc123");
+    EXPECT_EQ(site_.uploadCookies(), (std::vector<std::string>{"e2e_session=abc123"}));
+    // The picker has gone.
+    EXPECT_TRUE(waitFor([&] {
+        std::string out;
+        return runQrln({"dump-views"}, &out) == 0 &&
+               out.find("ImagePickerController") == std::string::npos;
+    }));
+    quit(*app);
+}
+
+TEST_F(UploadEndToEnd, ARotatedPhotoWithoutSizesArrivesUpright) {
+    // Stored 640 by 320 and tagged "turn a quarter clockwise": shown 320 by 640.
+    std::ofstream(albumDir_ / "rotated.jpg", std::ios::binary)
+        << test_photos::jpegPhoto(640, 320, 6);
+    auto app = startApp("/ask");
+    ASSERT_NO_FATAL_FAILURE(pickFirstPicture());
+    ASSERT_TRUE(waitFor([&] {
+        auto events = site_.events();
+        return std::count(events.begin(), events.end(), "close") > 0;
+    })) << "the page's popup did not close; app output:\n"
+        << app->output();
+    EXPECT_EQ(site_.events(), (std::vector<std::string>{"start", "uploaded", "close"}));
+    auto reply = uploadedReply();
+    ASSERT_TRUE(reply.is_object());
+    EXPECT_EQ(reply["width"], 320);
+    EXPECT_EQ(reply["height"], 640);
+    EXPECT_EQ(reply["filename"], "upload.jpg");
+    quit(*app);
+}

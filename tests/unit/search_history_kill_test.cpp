@@ -1,0 +1,86 @@
+// The search history survives a SIGKILL while the screen stores it: a child
+// process adds keyword after keyword through the search screen's own
+// operation, the test kills it at a random moment and reads what is on the
+// disk. The stored list is always one the child wrote whole: the old one or
+// a newer one, never a torn or mixed one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "TestSupport.h"
+#include "platform/foundation/UserDefaults.h"
+#include "screens/SearchViewController.h"
+
+namespace {
+
+constexpr int kOldEntries = 3000;
+
+std::string oldEntry(int i) {
+    // Long entries make each write take a while.
+    return "旧关键词" + std::to_string(i) + std::string(60, 'x');
+}
+
+[[noreturn]] void searchForever(const std::string& directory) {
+    foundation::UserDefaults::standard().setStorageDirectory(directory);
+    auto screen = app::SearchViewController::create();
+    for (int round = 0;; ++round)
+        screen->setSearchArrayByUserDefaults("新" + std::to_string(round));
+}
+
+TEST(SearchHistoryKillTest, AKilledWriteLeavesTheOldHistoryOrANewerOne) {
+    const std::string directory = testing_support::makeTempDir("qrln-search-kill");
+    ASSERT_FALSE(directory.empty());
+    auto& defaults = foundation::UserDefaults::standard();
+    std::vector<std::string> old;
+    for (int i = 0; i < kOldEntries; ++i) old.push_back(oldEntry(i));
+
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> delayMs(5, 120);
+    int newest = -1;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        defaults.setStorageDirectory(directory);
+        defaults.setObject(app::SearchViewController::kHistoryKey,
+                           foundation::UserDefaults::Value(old));
+        const std::string path = defaults.storagePath();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) searchForever(directory);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        std::ifstream file(path, std::ios::binary);
+        ASSERT_TRUE(file);
+        std::stringstream text;
+        text << file.rdbuf();
+        nlohmann::json stored;
+        ASSERT_NO_THROW(stored = nlohmann::json::parse(text.str()))
+            << "torn: " << text.str().size() << " bytes";
+        const auto& history = stored[app::SearchViewController::kHistoryKey];
+        ASSERT_TRUE(history.is_array());
+        ASSERT_GE(history.size(), static_cast<std::size_t>(kOldEntries));
+        for (int i = 0; i < kOldEntries; i += 500) EXPECT_EQ(history[i], oldEntry(i));
+        // Then the new keywords, each once and in the order searched.
+        for (std::size_t i = kOldEntries; i < history.size(); ++i)
+            ASSERT_EQ(history[i], "新" + std::to_string(i - kOldEntries));
+        newest = std::max(newest, static_cast<int>(history.size()) - kOldEntries);
+    }
+    // The kills fell among the writes.
+    EXPECT_GT(newest, 0);
+    std::error_code ec;
+    std::filesystem::remove_all(directory, ec);
+}
+
+}  // namespace

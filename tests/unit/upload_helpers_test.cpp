@@ -1,0 +1,267 @@
+// The picture upload's plain pieces: the upright redraw by orientation code,
+// the EXIF orientation of photos, the size factor and crop box, the redraw
+// decision after a crop, the multipart body and the reply call.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "../common/TestPhotos.h"
+#include "TestSupport.h"
+#include "platform/graphics/Image.h"
+#include "web/UploadCropPlan.h"
+#include "web/UploadRequest.h"
+#include "web/WebViewController.h"
+
+namespace {
+
+using app::WebViewController;
+using graphics::Color;
+using graphics::ImageOrientation;
+
+// A stored picture of 40 by 20 pixels: red left column, blue right column.
+std::shared_ptr<graphics::Image> storedPicture(ImageOrientation orientation) {
+    graphics::ImageContext context({40, 20}, true, 1);
+    context.fillRect(graphics::Rect::make(0, 0, 40, 20), Color::rgb(0, 1, 0));
+    context.fillRect(graphics::Rect::make(0, 0, 4, 20), Color::rgb(1, 0, 0));
+    context.fillRect(graphics::Rect::make(36, 0, 4, 20), Color::rgb(0, 0, 1));
+    auto image = context.image();
+    return graphics::Image::fromSurface(image->surface(), 1, orientation);
+}
+
+// Which stored edge (red "left", blue "right") lies along an edge of the
+// upright picture, read in the middle of that edge.
+std::string colourAt(const graphics::Image& image, int x, int y) {
+    Color c = image.pixelAt(x, y);
+    if (c.red > 0.7 && c.green < 0.3 && c.blue < 0.3) return "red";
+    if (c.blue > 0.7 && c.red < 0.3 && c.green < 0.3) return "blue";
+    if (c.green > 0.7 && c.red < 0.3 && c.blue < 0.3) return "green";
+    return "other";
+}
+
+struct Edges {
+    std::string top, bottom, left, right;
+    bool operator==(const Edges&) const = default;
+};
+
+Edges edgesOf(const graphics::Image& image) {
+    int w = image.pixelWidth(), h = image.pixelHeight();
+    return {colourAt(image, w / 2, 0), colourAt(image, w / 2, h - 1), colourAt(image, 0, h / 2),
+            colourAt(image, w - 1, h / 2)};
+}
+
+std::ostream& operator<<(std::ostream& out, const Edges& e) {
+    return out << "top " << e.top << ", bottom " << e.bottom << ", left " << e.left << ", right "
+               << e.right;
+}
+
+}  // namespace
+
+TEST(UploadPictures, EachOrientationCodeIsRedrawnUprightAtItsDisplayedSize) {
+    struct Case {
+        ImageOrientation orientation;
+        int code;
+        double shownWidth, shownHeight;
+        Edges edges;  // where the stored red and blue columns end up
+    };
+    const Case cases[] = {
+        {ImageOrientation::Up, 0, 40, 20, {"green", "green", "red", "blue"}},
+        {ImageOrientation::Down, 1, 40, 20, {"green", "green", "blue", "red"}},
+        // Turned a quarter anticlockwise: the stored left edge goes down.
+        {ImageOrientation::Left, 2, 20, 40, {"blue", "red", "green", "green"}},
+        // Turned a quarter clockwise: the stored left edge goes up.
+        {ImageOrientation::Right, 3, 20, 40, {"red", "blue", "green", "green"}},
+        // The mirrored ones are drawn as stored, stretched to the size.
+        {ImageOrientation::UpMirrored, 4, 40, 20, {"green", "green", "red", "blue"}},
+        {ImageOrientation::DownMirrored, 5, 40, 20, {"green", "green", "red", "blue"}},
+        {ImageOrientation::LeftMirrored, 6, 20, 40, {"green", "green", "red", "blue"}},
+        {ImageOrientation::RightMirrored, 7, 20, 40, {"green", "green", "red", "blue"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("orientation code " + std::to_string(c.code));
+        auto picture = storedPicture(c.orientation);
+        EXPECT_EQ(static_cast<int>(picture->orientation()), c.code);
+        EXPECT_EQ(picture->size().width, c.shownWidth);
+        EXPECT_EQ(picture->size().height, c.shownHeight);
+        auto upright = WebViewController::scaledImage(*picture, picture->size(), 0);
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->orientation(), ImageOrientation::Up);
+        EXPECT_EQ(upright->scale(), 1);
+        EXPECT_EQ(upright->pixelWidth(), c.shownWidth);
+        EXPECT_EQ(upright->pixelHeight(), c.shownHeight);
+        EXPECT_EQ(edgesOf(*upright), c.edges);
+    }
+}
+
+TEST(UploadPictures, TheCanvasHasNoAlphaAndWholePixels) {
+    auto picture = storedPicture(ImageOrientation::Up);
+    struct Case {
+        double width, height;
+        int pixelWidth, pixelHeight;  // 0: no picture
+    };
+    const Case cases[] = {
+        {300, 150, 300, 150}, {299.99997, 150.5, 299, 150},  // cut, not rounded
+        {0.5, 10, 0, 0},      {-3, 10, 0, 0},
+        {NAN, 10, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height));
+        cairo_surface_t* bitmap =
+            WebViewController::newScaledImage(picture->surface(), 0, {c.width, c.height}, 0);
+        if (c.pixelWidth == 0) {
+            EXPECT_EQ(bitmap, nullptr);
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(cairo_image_surface_get_format(bitmap), CAIRO_FORMAT_RGB24);
+        EXPECT_EQ(cairo_image_surface_get_width(bitmap), c.pixelWidth);
+        EXPECT_EQ(cairo_image_surface_get_height(bitmap), c.pixelHeight);
+        cairo_surface_destroy(bitmap);
+    }
+    EXPECT_EQ(WebViewController::newScaledImage(nullptr, 0, {10, 10}, 0), nullptr);
+    EXPECT_EQ(WebViewController::scaledImage(*picture, {0, 0}, 0), nullptr);
+}
+
+TEST(UploadPictures, ExifOrientationOfAPhotoGivesItsCode) {
+    struct Case {
+        int exif;
+        int code;
+        double shownWidth, shownHeight;
+    };
+    // Stored 64 by 32.
+    const Case cases[] = {
+        {0, 0, 64, 32}, {1, 0, 64, 32}, {2, 4, 64, 32}, {3, 1, 64, 32}, {4, 5, 64, 32},
+        {5, 6, 32, 64}, {6, 3, 32, 64}, {7, 7, 32, 64}, {8, 2, 32, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("EXIF orientation " + std::to_string(c.exif));
+        auto photo = graphics::Image::fromData(test_photos::jpegPhoto(64, 32, c.exif));
+        ASSERT_TRUE(photo) << photo.error();
+        EXPECT_EQ(static_cast<int>((*photo)->orientation()), c.code);
+        EXPECT_EQ((*photo)->size().width, c.shownWidth);
+        EXPECT_EQ((*photo)->size().height, c.shownHeight);
+    }
+}
+
+TEST(UploadCropPlan, SizeFactorOutputWidthAndCropBox) {
+    struct Case {
+        std::uint64_t width, height;
+        double scale;
+        float factor;
+        double outputWidth, boxWidth, boxHeight;
+    };
+    const float f291 = 300.0f / 291, f299 = 300.0f / 299;
+    const Case cases[] = {
+        {100, 50, 2, 3.0f, 300, 150, 75},
+        {291, 100, 2, f291, static_cast<double>(f291 * 291.0f),
+         static_cast<double>(f291 * 291.0f) / 2, static_cast<double>(f291 * 100.0f) / 2},
+        {299, 299, 2, f299, static_cast<double>(f299 * 299.0f),
+         static_cast<double>(f299 * 299.0f) / 2, static_cast<double>(f299 * 299.0f) / 2},
+        {300, 150, 2, 1.0f, 300, 150, 75},
+        {600, 300, 2, 1.0f, 600, 300, 150},
+        {600, 300, 3, 1.0f, 600, 200, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height) + " at scale " +
+                     std::to_string(c.scale));
+        auto plan = app::uploadCropPlan(c.width, c.height, c.scale);
+        EXPECT_EQ(plan.factor, c.factor);
+        EXPECT_EQ(plan.outputWidth, c.outputWidth);
+        EXPECT_EQ(plan.boxWidth, c.boxWidth);
+        EXPECT_EQ(plan.boxHeight, c.boxHeight);
+        // The crop comes out at the asked width, or about 300 when less is asked.
+        EXPECT_NEAR(plan.outputWidth, c.width < 300 ? 300 : static_cast<double>(c.width), 1e-3);
+    }
+    // Single precision shows: 291 asked gives 299.99997, not 300.
+    EXPECT_NEAR(app::uploadCropPlan(291, 100, 2).outputWidth, 299.99997, 1e-5);
+    EXPECT_LT(app::uploadCropPlan(291, 100, 2).outputWidth, 300);
+}
+
+TEST(UploadCropPlan, RedrawDecisionAfterTheCrop) {
+    struct Case {
+        const char* what;
+        double pixelWidth, pixelHeight, askedWidth, askedHeight;
+        float factor;
+        bool redraw;
+    };
+    const Case cases[] = {
+        {"larger than asked", 640, 320, 600, 300, 1, false},
+        {"as asked", 600, 300, 600, 300, 1, false},
+        {"one row short", 600, 299, 600, 300, 1, true},
+        {"narrower", 599, 300, 600, 300, 1, true},
+        {"a square crop, wide ask", 600, 600, 600, 300, 1, false},
+        {"a square crop, tall ask", 600, 600, 600, 800, 1, true},
+        {"asked under 300, crop larger", 300, 150, 100, 50, 3, true},
+        {"asked 299", 300, 300, 299, 299, 300.0f / 299, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(app::uploadCropNeedsRedraw(c.pixelWidth, c.pixelHeight, c.askedWidth,
+                                             c.askedHeight, c.factor),
+                  c.redraw);
+    }
+}
+
+TEST(UploadRequestBody, BytesAsTheServerReadsThem) {
+    const std::string boundary = app::kUploadBoundary;
+    ASSERT_EQ(boundary.size(), 56u);
+    EXPECT_EQ(boundary.find_first_not_of('-'), 27u);
+    EXPECT_EQ(app::uploadContentType(), "multipart/form-data; boundary=" + boundary);
+
+    const std::string jpeg("\xff\xd8\xff\xe0 JPEG \r\n--\0 bytes\xff\xd9", 22);
+    const std::string body = app::uploadRequestBody("pic", jpeg);
+    const std::string expected = "\r\n--" + boundary +
+                                 "\r\n"
+                                 "Content-Disposition: form-data; name=\"name\"\r\n\r\n"
+                                 "pic"
+                                 "\r\n--" +
+                                 boundary +
+                                 "\r\n"
+                                 "Content-Disposition: form-data; name=\"pic\"; "
+                                 "filename=\"upload.jpg\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n" +
+                                 jpeg + "\r\n--" + boundary + "--\r\n";
+    EXPECT_EQ(body, expected);
+    EXPECT_EQ(body.substr(0, 2), "\r\n");
+    // Each boundary line: 29 hyphens, then the digits; two lines and the
+    // closing delimiter, whatever the picture's bytes hold.
+    const std::string line = "\r\n" + std::string(29, '-') + boundary.substr(27);
+    std::vector<std::size_t> lines;
+    for (std::size_t at = body.find(line); at != std::string::npos; at = body.find(line, at + 1))
+        lines.push_back(at);
+    const std::size_t second =
+        62 + std::string("Content-Disposition: form-data; name=\"name\"\r\n\r\n").size() + 3;
+    EXPECT_EQ(lines, (std::vector<std::size_t>{0, second, body.size() - 64}));
+    EXPECT_EQ(body.substr(body.size() - boundary.size() - 8), "\r\n--" + boundary + "--\r\n");
+
+    // The name goes in unescaped, as the page gave it.
+    const std::string odd = app::uploadRequestBody("a\"b 图", "");
+    EXPECT_NE(odd.find("name=\"a\"b 图\"; filename=\"upload.jpg\""), std::string::npos);
+    EXPECT_NE(odd.find("\r\n\r\na\"b 图\r\n--"), std::string::npos);
+}
+
+TEST(UploadReply, TheCallThePageGets) {
+    struct Case {
+        const char* what;
+        std::string callback;
+        std::string body;
+        std::string call;
+    };
+    const Case cases[] = {
+        {"a JSON object", "uploaded", R"({"ok":1,"url":"/p/1.jpg"})",
+         R"(javascript:uploaded({"ok":1,"url":"/p/1.jpg"}))"},
+        {"a quoted string", "uploaded", "\"done\"", "javascript:uploaded(\"done\")"},
+        {"a plain word", "uploaded", "done", "javascript:uploaded(done)"},
+        {"an empty reply", "uploaded", "", "javascript:uploaded()"},
+        {"no UTF-8", "uploaded", "\xff\xfe ok", "javascript:uploaded((null))"},
+        {"a cut UTF-8 letter", "uploaded", "\xe5\x9b", "javascript:uploaded((null))"},
+        {"Chinese", "uploaded", "\"上传成功\"", "javascript:uploaded(\"上传成功\")"},
+        {"no callback name", "", "{}", "javascript:(null)({})"},
+        {"neither", "", "\x80", "javascript:(null)((null))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(app::uploadReplyCall(c.callback, app::uploadReplyText(c.body)), c.call);
+    }
+}

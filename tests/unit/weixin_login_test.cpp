@@ -1,0 +1,317 @@
+// The WeChat login, in-process on the scripted engine with the WeChat
+// stand-in and a real local WeChat API on 127.0.0.1: the completion for each
+// answer of WeChat, the token and profile replies as WeChat's API may give
+// them, a server that never answers, the page call and its reload, and the
+// refusal for pages of other sites.
+#include <gtest/gtest.h>
+
+#include "../common/Sockets.h"
+#include "CommandChannelSupport.h"
+#include "WeChatTestSupport.h"
+#include "platform/services/VendorSheet.h"
+#include "share/WeixinShareHandler.h"
+#include "web/JavaScriptText.h"
+
+using namespace testing_support;
+
+namespace {
+
+using app::WeixinShareHandler;
+using services::WeChatChoice;
+using services::WeChatClient;
+
+class WeixinLoginTest : public CommandChannelTest {
+protected:
+    void SetUp() override {
+        CommandChannelTest::SetUp();
+        // Transfers that earlier tests left under way finish first: the
+        // global queue's threads are few.
+        foundation::GlobalQueue::defaultPriority().waitIdle();
+        WeixinShareHandler::resetShared();
+        WeixinShareHandler::setFetchLimits({10, 20, 1024 * 1024});
+        app::config().weChatAPI = api.url();
+        engine::ScriptedEngine::setAnswersScriptsLater(false);
+    }
+    void TearDown() override {
+        // Transfers still under way finish before the next test's servers.
+        foundation::GlobalQueue::defaultPriority().waitIdle();
+        foundation::RunLoop::main().runPending();
+        WeixinShareHandler::resetShared();
+        CommandChannelTest::TearDown();
+    }
+
+    // The page scripts that start with "javascript:getLogin(".
+    std::vector<std::string> loginScripts() const {
+        std::vector<std::string> found;
+        for (const auto& script : engineOf(*root).evaluatedScripts())
+            if (script.rfind("javascript:getLogin(", 0) == 0) found.push_back(script);
+        return found;
+    }
+    bool loggedStartingWith(const std::string& start) const {
+        for (const auto& line : foundation::Log::lines())
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
+    }
+
+    WeChatApiServer api;
+};
+
+TEST_F(WeixinLoginTest, CompletionForEachAnswerOfWeChat) {
+    struct Case {
+        const char* what;
+        std::int32_t errCode;
+        bool completionStored;
+        int expectedCalls;
+        bool expectProfile;
+        std::size_t tokenRequests;
+    };
+    const Case cases[] = {
+        {"granted: the profile", 0, true, 1, true, 1},
+        {"refused: null", -4, true, 1, false, 0},
+        {"cancelled: null", -2, true, 1, false, 0},
+        {"no completion stored: nothing", 0, false, 0, false, 0},
+    };
+    std::size_t requestsBefore = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto handler = WeixinShareHandler::sharedHandler();
+        int calls = 0;
+        std::optional<nlohmann::json> received;
+        handler->logincallback = nullptr;
+        if (c.completionStored)
+            handler->logincallback = [&](const std::optional<nlohmann::json>& profile) {
+                ++calls;
+                received = profile;
+            };
+        handler->getWeixinInfowithErrCode(c.errCode, std::string("CODE"));
+        if (c.expectedCalls) {
+            ASSERT_TRUE(runUntil([&] { return calls > 0; }))
+                << testing::PrintToString(foundation::Log::lines());
+        }
+        foundation::GlobalQueue::defaultPriority().waitIdle();
+        foundation::RunLoop::main().runPending();
+        EXPECT_EQ(calls, c.expectedCalls);
+        EXPECT_EQ(received.has_value(), c.expectProfile);
+        if (c.expectProfile) {
+            EXPECT_EQ((*received)["unionid"], "UNION");
+        }
+        EXPECT_EQ(api.tokenParams().size(), requestsBefore + c.tokenRequests);
+        requestsBefore = api.tokenParams().size();
+    }
+    // The token request carries the compiled-in identifiers and the code.
+    auto token = api.tokenParams().at(0);
+    EXPECT_EQ(WeChatApiServer::param(token, "appid"), app::config().weChatAppId);
+    EXPECT_EQ(WeChatApiServer::param(token, "secret"), app::config().weChatAppSecret);
+    EXPECT_EQ(WeChatApiServer::param(token, "code"), "CODE");
+    EXPECT_EQ(WeChatApiServer::param(token, "grant_type"), "authorization_code");
+    auto profile = api.profileParams().at(0);
+    EXPECT_EQ(WeChatApiServer::param(profile, "access_token"), "TOKEN");
+    EXPECT_EQ(WeChatApiServer::param(profile, "openid"), "OPENID");
+}
+
+TEST_F(WeixinLoginTest, TokenAndProfileRepliesAsWeChatMayGiveThem) {
+    struct Case {
+        const char* what;
+        std::string tokenReply;
+        std::string profileReply;
+        std::string tokenSent, openidSent;  // what the profile request carried
+        bool profileGiven;
+    };
+    const Case cases[] = {
+        {"no access_token: the profile request still goes, with the null text",
+         R"({"openid":"O1"})", R"({"unionid":"U"})", "(null)", "O1", true},
+        {"token reply no JSON: both values null", "<html>busy</html>", R"({"unionid":"U"})",
+         "(null)", "(null)", true},
+        {"WeChat's error object: still a profile request", R"({"errcode":40029})",
+         R"({"errcode":40001})", "(null)", "(null)", true},
+        {"profile reply no JSON: the completion gets null", R"({"access_token":"T","openid":"O"})",
+         "not json {", "T", "O", false},
+        {"profile reply a JSON array: no profile", R"({"access_token":"T","openid":"O"})", "[1,2]",
+         "T", "O", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.tokenReply = c.tokenReply;
+        api.profileReply = c.profileReply;
+        auto before = api.profileParams().size();
+        bool called = false;
+        std::optional<nlohmann::json> received;
+        auto handler = WeixinShareHandler::sharedHandler();
+        handler->logincallback = [&](const std::optional<nlohmann::json>& profile) {
+            called = true;
+            received = profile;
+        };
+        handler->getWeixinInfowithErrCode(0, std::string("C"));
+        ASSERT_TRUE(runUntil([&] { return called; }));
+        ASSERT_EQ(api.profileParams().size(), before + 1);
+        auto sent = api.profileParams().back();
+        EXPECT_EQ(WeChatApiServer::param(sent, "access_token"), c.tokenSent);
+        EXPECT_EQ(WeChatApiServer::param(sent, "openid"), c.openidSent);
+        EXPECT_EQ(received.has_value(), c.profileGiven);
+    }
+}
+
+TEST_F(WeixinLoginTest, ADeadServerEndsInTheFailurePathAfterTheTimeOuts) {
+    // A server that takes connections and never answers.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 16), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    app::config().weChatAPI = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    WeixinShareHandler::setFetchLimits({1, 1, 1024});
+
+    auto handler = WeixinShareHandler::sharedHandler();
+    int calls = 0;
+    handler->logincallback = [&](const std::optional<nlohmann::json>&) { ++calls; };
+    foundation::Log::clear();
+    handler->getWeixinInfowithErrCode(0, std::string("C"));
+    ASSERT_TRUE(runUntil(
+        [&] { return loggedStartingWith("WeChat login: the token request failed: timed out"); }));
+    handler->getUserInfoWithTokenId("T", "O");
+    ASSERT_TRUE(runUntil(
+        [&] { return loggedStartingWith("WeChat login: the profile request failed: timed out"); }));
+    foundation::RunLoop::main().runPending();
+    EXPECT_EQ(calls, 0);
+    // The same against a port where nothing listens.
+    app::config().weChatAPI =
+        "http://127.0.0.1:" + std::to_string(test_sockets::closedLoopbackPort());
+    handler->getWeixinInfowithErrCode(0, std::string("C"));
+    ASSERT_TRUE(runUntil([&] {
+        return loggedStartingWith("WeChat login: the token request failed: connection refused");
+    }));
+    EXPECT_EQ(calls, 0);
+    ::close(fd);
+}
+
+TEST_F(WeixinLoginTest, ThePageGetsTheProfileThenReloads) {
+    api.profileReply =
+        R"({"unionid":"U-1","nickname":"阿\"Q\"\\","headimgurl":"http://img.test/a.png"})";
+    WeChatClient::setAuthorizationChoice(WeChatChoice::Approve);
+    int reloads = engineOf(*root).reloadCount();
+    EXPECT_FALSE(send("qrlncall://app_share_login"));
+    EXPECT_EQ(services::CallRecorder::calls().back(),
+              "wechat.sendReq(auth scope snsapi_userinfo state 123)");
+    ASSERT_TRUE(runUntil([&] { return !loginScripts().empty(); }));
+    EXPECT_EQ(loginScripts(),
+              std::vector<std::string>{
+                  R"(javascript:getLogin("U-1","阿\"Q\"\\","http://img.test/a.png"))"});
+    EXPECT_EQ(engineOf(*root).reloadCount(), reloads + 1);
+    EXPECT_TRUE(logHas("用户的昵称 = 阿\"Q\"\\"));
+    EXPECT_TRUE(logHas("unionid = U-1"));
+    EXPECT_TRUE(logHas("headimgurl = http://img.test/a.png"));
+    // The answer came back through the application's return-URL route.
+    auto calls = services::CallRecorder::calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind(
+                   "share.handleOpenURL(" + app::config().weChatAppId + "://oauth?errCode=0&code=",
+                   0) == 0;
+    })) << testing::PrintToString(calls);
+}
+
+TEST_F(WeixinLoginTest, NoPageCallAndNoReloadWithoutAProfile) {
+    struct Case {
+        const char* what;
+        WeChatChoice choice;
+        std::string profileReply;
+        std::string logLine;  // a line that shows the login has ended
+    };
+    const Case cases[] = {
+        {"denied", WeChatChoice::Deny, "{}", "WeChat login: refused (errCode -4)"},
+        {"profile no JSON", WeChatChoice::Approve, "<html>",
+         "WeChat login: the profile reply is no JSON: <html>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        foundation::Log::clear();
+        api.profileReply = c.profileReply;
+        WeChatClient::setAuthorizationChoice(c.choice);
+        int reloads = engineOf(*root).reloadCount();
+        EXPECT_FALSE(send("qrlncall://app_share_login"));
+        ASSERT_TRUE(runUntil([&] { return logHas(c.logLine); }));
+        foundation::GlobalQueue::defaultPriority().waitIdle();
+        foundation::RunLoop::main().runPending();
+        EXPECT_TRUE(loginScripts().empty());
+        EXPECT_EQ(engineOf(*root).reloadCount(), reloads);
+    }
+}
+
+TEST_F(WeixinLoginTest, PagesOfOtherSitesGetNoLogin) {
+    WeChatClient::setAuthorizationChoice(WeChatChoice::Ask);
+    for (const std::string page : {"http://other.test/login.html", "http://127.0.0.2:9/",
+                                   "about:blank", "data:text/html,x"}) {
+        SCOPED_TRACE(page);
+        root->webView->loadRequest({page, "GET"});
+        services::CallRecorder::clear();
+        foundation::Log::clear();
+        EXPECT_FALSE(send("qrlncall://app_share_login"));
+        EXPECT_TRUE(services::CallRecorder::calls().empty());
+        EXPECT_EQ(countOnScreen("WeChatAuthorizationScreen"), 0u);
+        EXPECT_TRUE(loggedStartingWith("app_share_login: refused for the page \"" + page + "\""))
+            << testing::PrintToString(foundation::Log::lines());
+    }
+    // The site's own page asks WeChat, whose screen waits for a tap.
+    root->webView->loadRequest({app::config().siteRootURL + "account.html", "GET"});
+    EXPECT_FALSE(send("qrlncall://app_share_login"));
+    EXPECT_EQ(countOnScreen("WeChatAuthorizationScreen"), 1u);
+}
+
+TEST_F(WeixinLoginTest, TheAuthorisationScreenAnswersWithTheTappedButton) {
+    WeChatClient::setAuthorizationChoice(WeChatChoice::Ask);
+    for (bool approve : {false, true}) {
+        SCOPED_TRACE(approve ? "approve" : "refuse");
+        int reloads = engineOf(*root).reloadCount();
+        EXPECT_FALSE(send("qrlncall://app_share_login"));
+        auto screens = viewsOnScreen("WeChatAuthorizationScreen");
+        ASSERT_EQ(screens.size(), 1u);
+        auto sheet = std::dynamic_pointer_cast<services::VendorSheet>(screens[0]);
+        ASSERT_TRUE(sheet);
+        auto button = std::dynamic_pointer_cast<ui::Control>(approve ? sheet->confirmButton()
+                                                                     : sheet->refuseButton());
+        ASSERT_TRUE(button);
+        button->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(countOnScreen("WeChatAuthorizationScreen"), 0u);
+        if (approve) {
+            ASSERT_TRUE(runUntil([&] { return !loginScripts().empty(); }));
+            EXPECT_EQ(engineOf(*root).reloadCount(), reloads + 1);
+        } else {
+            ASSERT_TRUE(runUntil([&] { return logHas("WeChat login: refused (errCode -4)"); }));
+            EXPECT_TRUE(loginScripts().empty());
+            EXPECT_EQ(engineOf(*root).reloadCount(), reloads);
+        }
+    }
+}
+
+TEST_F(WeixinLoginTest, WeChatsOwnRequestsShowAnAlert) {
+    WeixinShareHandler::sharedHandler();
+    const std::string id = app::config().weChatAppId;
+    struct Case {
+        std::string url;
+        std::string title;
+        std::string message;
+    };
+    const Case cases[] = {
+        {id + "://request?kind=launch", "从微信启动", "这是从微信启动的消息"},
+        {id + "://request?kind=content", "微信请求App提供内容",
+         "微信请求App提供内容，App要调用sendResp:GetMessageFromWXResp返回给微信"},
+        {id + "://request?kind=show&title=T&description=D&extInfo=E&thumbLength=12",
+         "微信请求App显示内容", "标题：T \n内容：D \n附带信息：E \n缩略图:12 bytes\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_TRUE(ui::Application::shared().handleIncomingURL(c.url));
+        auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->title(), c.title);
+        EXPECT_EQ(alerts[0]->message(), c.message);
+        EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string>{"OK"});
+        alerts[0]->removeFromSuperview();
+    }
+    EXPECT_FALSE(ui::Application::shared().handleIncomingURL(id + "://request?kind=unknown"));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+}  // namespace
