@@ -25,8 +25,8 @@
 
 #include "../tests/common/TestPhotos.h"
 #include "BenchNumber.h"
+#include "platform/foundation/DataLoader.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/SynchronousRequest.h"
 #include "platform/graphics/Image.h"
 #include "web/UploadRequest.h"
 #include "web/WebViewController.h"
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     auto picture = *photo;
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4000, 3000);
     gdk_pixbuf_fill(pixbuf, test_photos::kGround);
-    foundation::prepareSynchronousRequests();
+    foundation::DataLoader::prepare();
 
     std::vector<double> whole, redraw, worker, stall, bare;
     std::size_t jpegBytes = 0, bareBytes = 0;
@@ -102,11 +102,8 @@ int main(int argc, char** argv) {
             auto begin = Clock::now();
             auto jpeg = upright->jpegData(1.0);
             jpegBytes = jpeg ? jpeg->size() : 0;
-            foundation::SynchronousRequest request;
-            request.url = url;
-            request.headers = {{"Content-Type", app::uploadContentType()}};
-            request.body = app::uploadRequestBody("photo", jpeg ? *jpeg : std::string());
-            auto reply = foundation::sendSynchronousRequest(request);
+            auto reply = foundation::DataLoader::perform(app::uploadRequest(
+                url, app::uploadRequestBody("photo", jpeg ? *jpeg : std::string()), ""));
             auto call =
                 app::uploadReplyCall("uploaded", app::uploadReplyText(reply ? reply->body : ""));
             workerMs = msSince(begin);

@@ -28,7 +28,7 @@ struct AppConfig {
     std::string siteRootURL = "https://www.quorlin.com/";
     // The application's own scheme for the payment app's return.
     std::string paymentReturnScheme = "qrlnpay";
-    std::string paymentAppId = "3004781562";
+    std::string paymentAppId = "300478156";
     // The payment service's RSA public key (1024 bits): Base64 of its DER
     // form. Paid results are accepted only with a signature it verifies.
     std::string paymentPublicKey =

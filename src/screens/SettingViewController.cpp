@@ -154,9 +154,7 @@ void SettingViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tabl
             ui::Application::shared().openURL(config().reviewPageURL);
             break;
         case 2:
-            appKey = config().feedbackAppKey;
-            feedbackKit = makeFeedbackClient(appKey, environment);
-            openFeedbackViewController();
+            startFeedback(*this);
             break;
         default:
             break;
@@ -173,13 +171,7 @@ void SettingViewController::actionWeBack() {
 }
 
 void SettingViewController::openFeedbackViewController() {
-    FeedbackBarActions actions;
-    actions.quit = foundation::weakCall(
-        this,
-        [](SettingViewController& self, const ui::BarButtonItem&) { self.actionQuitFeedback(); });
-    actions.cleanMemory = foundation::weakCall(this, &SettingViewController::actionCleanMemory);
-    app::openFeedbackViewController(feedbackKit.get(), foundation::weakSelf(this),
-                                    std::move(actions));
+    openFeedbackViewControllerFor(*this);
 }
 
 void SettingViewController::actionQuitFeedback() {

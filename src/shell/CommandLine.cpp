@@ -22,6 +22,16 @@ std::optional<double> parseSeconds(const std::string& text) {
     return value;
 }
 
+// A whole number that fits an int, written plainly (digits after an optional
+// minus sign; no blanks, no fraction).
+std::optional<int> wholeNumber(const std::string& text) {
+    std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (digits == text.size() || text.size() - digits > 9) return std::nullopt;
+    for (std::size_t k = digits; k < text.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(text[k]))) return std::nullopt;
+    return std::stoi(text);
+}
+
 }  // namespace
 
 std::string usage() {
@@ -34,6 +44,9 @@ std::string usage() {
            "  qrln dump-views [--data-dir DIR]     print the running app's screen as JSON\n"
            "  qrln tap X Y [--data-dir DIR]        tap the running app's window at X, Y\n"
            "                                       (points, as dump-views gives frames)\n"
+           "  qrln open-page URL [--layout N] [--data-dir DIR]  open an http or https page\n"
+           "                                       in the running app, in a web container\n"
+           "                                       with navigation-bar layout N (default 2)\n"
            "options:\n"
            "  --site URL            the site's root URL (default: the compiled-in one)\n"
            "  --data-dir DIR        user defaults, keychain and web data\n"
@@ -78,6 +91,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             ++i;
             if (i >= arguments.size()) return {std::nullopt, first + ": missing argument"};
             options.argument = arguments[i++];
+        } else if (first == "open-page") {
+            options.command = Command::OpenPage;
+            ++i;
+            if (i >= arguments.size()) return {std::nullopt, "open-page: missing URL"};
+            options.argument = arguments[i++];
+            // The page is loaded with the device token in its agent, as a
+            // pushed one: web pages only, refused here before the request.
+            if (!app::isWebAddress(options.argument))
+                return {std::nullopt, "open-page: only http and https pages are opened, not \"" +
+                                          options.argument + "\""};
         } else if (first == "dump-views") {
             options.command = Command::DumpViews;
             ++i;
@@ -114,6 +137,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         {"--feedback", {&options.feedbackChoice, {"ok", "error", "error-no-msg"}}},
         {"--ads", {&options.adsChoice, {"ok", "fail"}}},
     };
+    bool layoutGiven = false;
     for (; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> value;
@@ -132,7 +156,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         }
         bool known = textOptions.count(name) || choiceOptions.count(name) ||
                      name == "--quit-after" || name == "--share-result" ||
-                     name == "--download-timeout";
+                     name == "--download-timeout" || name == "--layout";
         if (!known) return {std::nullopt, "unknown option: " + name};
         if (!value) {
             if (i + 1 >= arguments.size()) return {std::nullopt, name + ": missing value"};
@@ -151,6 +175,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                 return {std::nullopt,
                         "--download-timeout: not a positive number of seconds: \"" + *value + "\""};
             options.downloadTimeoutSeconds = seconds;
+            continue;
+        }
+        if (name == "--layout") {
+            auto layout = wholeNumber(*value);
+            if (!layout) return {std::nullopt, "--layout: not a whole number: \"" + *value + "\""};
+            options.pageLayout = *layout;
+            layoutGiven = true;
             continue;
         }
         if (name == "--share-result") {
@@ -178,7 +209,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     }
 
     bool remote = options.command == Command::Push || options.command == Command::OpenURL ||
-                  options.command == Command::DumpViews || options.command == Command::Tap;
+                  options.command == Command::DumpViews || options.command == Command::Tap ||
+                  options.command == Command::OpenPage;
     if (remote &&
         (!options.site.empty() || !options.logFile.empty() || options.quitAfterSeconds ||
          !options.screenshotFile.empty() || !options.dumpViewsFile.empty() ||
@@ -187,7 +219,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
          !options.payChoice.empty() || !options.feedbackChoice.empty() ||
          !options.adsChoice.empty() || !options.wechatApiURL.empty() ||
          !options.updateServerURL.empty() || !options.updateVersion.empty()))
-        return {std::nullopt, "push, open-url, dump-views and tap take only --data-dir"};
+        return {std::nullopt,
+                "push, open-url, dump-views, tap and open-page take only --data-dir (and "
+                "open-page --layout)"};
+    if (layoutGiven && options.command != Command::OpenPage)
+        return {std::nullopt, "--layout: only open-page opens a page to lay out"};
     if (options.command == Command::Demo && !options.site.empty())
         return {std::nullopt, "demo: --site is the demo site's own address; leave it out"};
     if (options.command != Command::Demo && !options.updateVersion.empty())

@@ -7,6 +7,8 @@
 //   qrln open-url URL [--data-dir DIR]   hand it an incoming URL
 //   qrln dump-views [--data-dir DIR]     print its screen's description
 //   qrln tap X Y [--data-dir DIR]        tap its window at X, Y
+//   qrln open-page URL [--layout N] [--data-dir DIR]
+//                                        push a web container with layout N
 // A JSON or URL of "-" is read from standard input, for payloads longer than
 // one command-line argument may be.
 #include <istream>
@@ -18,7 +20,7 @@
 
 namespace shell {
 
-enum class Command { Run, Demo, Push, OpenURL, DumpViews, Tap, Help, Version };
+enum class Command { Run, Demo, Push, OpenURL, DumpViews, Tap, OpenPage, Help, Version };
 
 struct Options {
     Command command = Command::Run;
@@ -49,6 +51,9 @@ struct Options {
     // demo only: the version the demo's update descriptor offers.
     std::string updateVersion;
     std::string argument;  // the JSON of push, the URL of open-url; "-": standard input
+    // open-page only: the navigation-bar layout of the page it opens (what a
+    // pushed page has unless told otherwise).
+    int pageLayout = 2;
 };
 
 struct ParseResult {

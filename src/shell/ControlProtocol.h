@@ -1,8 +1,8 @@
 #pragma once
 // What travels through the control socket: one request line from `qrln push`,
-// `qrln open-url`, `qrln dump-views` or `qrln tap`, one answer line back
-// ("ok ...", "error: ..."). Shared by the application's side (ControlSocket)
-// and the command line's (ControlClient).
+// `qrln open-url`, `qrln dump-views`, `qrln tap` or `qrln open-page`, one
+// answer line back ("ok ...", "error: ..."). Shared by the application's side
+// (ControlSocket) and the command line's (ControlClient).
 #include <cstddef>
 
 namespace shell {

@@ -23,6 +23,8 @@ namespace {
 
 constexpr guint kTickMilliseconds = 16;
 constexpr double kWheelStepPoints = 40;
+// The zoom of one wheel notch over a view that zooms.
+constexpr double kWheelZoomStep = 1.1;
 
 GdkRectangle pixelRect(graphics::Rect rect) {
     // Whole logical pixels; edges rounded so that neighbours meet.
@@ -63,10 +65,12 @@ DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(back_), height);
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(back_), drawBack, this, nullptr);
     gtk_overlay_set_child(GTK_OVERLAY(overlay_), back_);
-    GtkGesture* click = gtk_gesture_click_new();
-    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
-    g_signal_connect(click, "released", G_CALLBACK(onClickReleased), this);
-    gtk_widget_add_controller(back_, GTK_EVENT_CONTROLLER(click));
+    GtkGesture* drag = gtk_gesture_drag_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+    g_signal_connect(drag, "drag-begin", G_CALLBACK(onDragBegin), this);
+    g_signal_connect(drag, "drag-update", G_CALLBACK(onDragUpdate), this);
+    g_signal_connect(drag, "drag-end", G_CALLBACK(onDragEnd), this);
+    gtk_widget_add_controller(back_, GTK_EVENT_CONTROLLER(drag));
 
     GtkEventController* wheel = gtk_event_controller_scroll_new(
         static_cast<GtkEventControllerScrollFlags>(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES));
@@ -232,8 +236,21 @@ void DesktopWindow::drawFront(GtkDrawingArea*, cairo_t* cr, int, int, gpointer d
     paintStatusBar(cr, application.statusBarFrame(), state);
 }
 
-void DesktopWindow::onClickReleased(GtkGestureClick*, int, double x, double y, gpointer) {
-    ui::Application::shared().tap({x, y});
+void DesktopWindow::onDragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    self->dragStartX_ = x;
+    self->dragStartY_ = y;
+    ui::Application::shared().press({x, y});
+}
+
+void DesktopWindow::onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    ui::Application::shared().drag({self->dragStartX_ + dx, self->dragStartY_ + dy});
+}
+
+void DesktopWindow::onDragEnd(GtkGestureDrag*, double dx, double dy, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    ui::Application::shared().release({self->dragStartX_ + dx, self->dragStartY_ + dy});
 }
 
 gboolean DesktopWindow::onKeyPressed(GtkEventControllerKey*, guint keyval, guint,
@@ -274,7 +291,15 @@ gboolean DesktopWindow::onScroll(GtkEventControllerScroll* controller, double dx
     // The back area and the window's views share their coordinates.
     ui::Point inWindow{self->pointerX_ - window->frame().minX(),
                        self->pointerY_ - window->frame().minY()};
-    return ui::scrollAtPoint(*window, inWindow, dx * step, dy * step) ? TRUE : FALSE;
+    // A notch up zooms in by one step; a touchpad by its share of one.
+    double factor = std::pow(kWheelZoomStep, -dy * step / kWheelStepPoints);
+    ui::Point inScreen{self->pointerX_, self->pointerY_};
+    auto& application = ui::Application::shared();
+    // With ctrl a view that zooms is asked first; without, a scroll view.
+    auto state = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
+    if ((state & GDK_CONTROL_MASK) && application.zoomAtPoint(inScreen, factor)) return TRUE;
+    if (ui::scrollAtPoint(*window, inWindow, dx * step, dy * step)) return TRUE;
+    return application.zoomAtPoint(inScreen, factor) ? TRUE : FALSE;
 }
 
 void DesktopWindow::onPointerMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {

@@ -44,8 +44,11 @@ private:
     static gboolean onTick(gpointer self);
     static void drawBack(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
     static void drawFront(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
-    static void onClickReleased(GtkGestureClick* gesture, int presses, double x, double y,
-                                gpointer self);
+    // Presses, drags and releases of the primary button go to the
+    // application, which makes taps and pans of them.
+    static void onDragBegin(GtkGestureDrag* gesture, double x, double y, gpointer self);
+    static void onDragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer self);
+    static void onDragEnd(GtkGestureDrag* gesture, double dx, double dy, gpointer self);
     static void onCoveredPagePressed(GtkGestureClick* gesture, int presses, double x, double y,
                                      gpointer self);
     static void onCoveredPageReleased(GtkGestureClick* gesture, int presses, double x, double y,
@@ -54,7 +57,8 @@ private:
     // one they go on to GTK (a page's own fields).
     static gboolean onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
                                  GdkModifierType state, gpointer self);
-    // The mouse wheel scrolls the application's scroll views (tables).
+    // The mouse wheel scrolls the application's scroll views (tables), or
+    // zooms a view that zooms (a crop editor; with ctrl always).
     static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy,
                              gpointer self);
     static void onPointerMotion(GtkEventControllerMotion* controller, double x, double y,
@@ -87,6 +91,8 @@ private:
     std::vector<GtkWidget*> stacking_;
     // The click under way is the application's views', not the page's.
     bool clickClaimed_ = false;
+    // Where the press being dragged started, in the back area.
+    double dragStartX_ = 0, dragStartY_ = 0;
     // Where the pointer last was over the back area (the wheel's point).
     double pointerX_ = 0, pointerY_ = 0;
 };

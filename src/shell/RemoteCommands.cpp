@@ -1,10 +1,14 @@
 #include "shell/RemoteCommands.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <optional>
 
+#include "app/AppDelegate.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Application.h"
@@ -13,6 +17,7 @@
 #include "shell/NumberText.h"
 #include "shell/PushPayload.h"
 #include "shell/ViewDump.h"
+#include "support/WebAddress.h"
 
 namespace shell {
 
@@ -72,6 +77,42 @@ std::string tap(const std::string& argument) {
     return "ok";
 }
 
+// "LAYOUT URL": the page goes the way a pushed page goes, through the root
+// container, only with the layout given instead of a pushed page's.
+std::string openPage(const std::string& argument) {
+    auto space = argument.find(' ');
+    std::string layoutText = argument.substr(0, space);
+    std::string address = space == std::string::npos ? "" : argument.substr(space + 1);
+    std::optional<int> layout;
+    {
+        char* end = nullptr;
+        errno = 0;
+        long value = std::strtol(layoutText.c_str(), &end, 10);
+        bool plain =
+            !layoutText.empty() && *end == '\0' && errno == 0 &&
+            (std::isdigit(static_cast<unsigned char>(layoutText[0])) || layoutText[0] == '-') &&
+            value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+        if (plain) layout = static_cast<int>(value);
+    }
+    if (!layout) {
+        Log::write("control: open-page refused, no layout number: " + Log::excerpt(argument));
+        return "error: open-page takes a layout number and a URL";
+    }
+    if (!app::isWebAddress(address)) {
+        Log::write("control: open-page refused, not an http or https page: " +
+                   Log::excerpt(address));
+        return "error: only http and https pages are opened";
+    }
+    auto delegate =
+        std::dynamic_pointer_cast<app::AppDelegate>(ui::Application::shared().delegate());
+    if (!delegate || !delegate->mwebVc) {
+        Log::write("control: open-page refused, no start page to open it from");
+        return "error: the application has no start page to open it from";
+    }
+    delegate->mwebVc->openpageForNotify(address, "", *layout);
+    return "ok";
+}
+
 }  // namespace
 
 std::string runRemoteCommand(const std::string& line) {
@@ -82,8 +123,9 @@ std::string runRemoteCommand(const std::string& line) {
     if (verb == "open-url") return openURL(argument);
     if (verb == "dump-views") return dumpViews(argument);
     if (verb == "tap") return tap(argument);
+    if (verb == "open-page") return openPage(argument);
     Log::write("control: unknown request: " + Log::excerpt(line));
-    return "error: unknown request (known: push, open-url, dump-views, tap)";
+    return "error: unknown request (known: push, open-url, dump-views, tap, open-page)";
 }
 
 }  // namespace shell

@@ -41,6 +41,8 @@ std::string commandName(shell::Command command) {
             return "dump-views";
         case shell::Command::Tap:
             return "tap";
+        case shell::Command::OpenPage:
+            return "open-page";
         default:
             return "";
     }
@@ -75,6 +77,8 @@ int sendToRunningApplication(const shell::Options& options) {
         line += " " + *argument;
     } else if (options.command == shell::Command::Tap) {
         line += " " + numberText(options.tapX) + " " + numberText(options.tapY);
+    } else if (options.command == shell::Command::OpenPage) {
+        line += " " + std::to_string(options.pageLayout) + " " + options.argument;
     }
     std::string socket = shell::ControlSocket::pathFor(shell::resolveDataDirectory(options));
     auto reply = shell::sendControlLine(socket, line);
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
         case shell::Command::OpenURL:
         case shell::Command::DumpViews:
         case shell::Command::Tap:
+        case shell::Command::OpenPage:
             return sendToRunningApplication(options);
         case shell::Command::Demo: {
             shell::prepareEnvironment();

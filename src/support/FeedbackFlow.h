@@ -10,7 +10,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
+#include "app/AppConfig.h"
+#include "platform/foundation/WeakSelf.h"
 #include "platform/services/FeedbackClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -52,6 +55,30 @@ struct FeedbackBarActions {
 void openFeedbackViewController(services::FeedbackClient* kit,
                                 std::weak_ptr<ui::ViewController> presenter,
                                 FeedbackBarActions actions);
+
+// What a screen that offers feedback does when asked for it (the web
+// container's menu, the settings screen): the feedback key taken, a new
+// client made with it and the screen's environment and kept in its
+// feedbackKit, then the screen's own openFeedbackViewController().
+template <class Presenter>
+void startFeedback(Presenter& presenter) {
+    presenter.appKey = config().feedbackAppKey;
+    presenter.feedbackKit = makeFeedbackClient(presenter.appKey, presenter.environment);
+    presenter.openFeedbackViewController();
+}
+
+// The presenter's openFeedbackViewController(): its feedbackKit's screen
+// opened with bar buttons that call the presenter's own actionQuitFeedback()
+// and actionCleanMemory(item), holding it weakly.
+template <class Presenter>
+void openFeedbackViewControllerFor(Presenter& presenter) {
+    FeedbackBarActions actions;
+    actions.quit = foundation::weakCall(
+        &presenter, [](Presenter& self, const ui::BarButtonItem&) { self.actionQuitFeedback(); });
+    actions.cleanMemory = foundation::weakCall(&presenter, &Presenter::actionCleanMemory);
+    openFeedbackViewController(presenter.feedbackKit.get(), foundation::weakSelf(&presenter),
+                               std::move(actions));
+}
 
 // The URL-opening callback's work: an untitled plain page with a web view
 // filling it, pushed on the feedback navigation controller (when it still

@@ -14,9 +14,27 @@ std::string boundaryLine() {
 
 }  // namespace
 
-foundation::SynchronousRequestLimits& uploadRequestLimits() {
-    static foundation::SynchronousRequestLimits limits;
+UploadRequestLimits& uploadRequestLimits() {
+    static UploadRequestLimits limits;
     return limits;
+}
+
+foundation::HTTPRequest uploadRequest(const std::string& url, std::string body,
+                                      const std::string& cookieHeader) {
+    foundation::HTTPRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.headers.push_back("Content-Type: " + uploadContentType());
+    if (!cookieHeader.empty()) request.headers.push_back("Cookie: " + cookieHeader);
+    request.body = std::move(body);
+    request.limits = uploadRequestLimits();
+    request.failOnErrorStatus = false;
+    return request;
+}
+
+std::string uploadFailureText(const std::string& error) {
+    if (error.rfind("timed out", 0) == 0 || error.rfind("transfer failed", 0) == 0) return error;
+    return "transfer failed: " + error;
 }
 
 std::string uploadContentType() {

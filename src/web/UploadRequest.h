@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/SynchronousRequest.h"
+#include "platform/foundation/DataLoader.h"
 
 namespace app {
 
@@ -35,7 +35,23 @@ std::optional<std::string> uploadReplyText(const std::string& body);
 std::string uploadReplyCall(const std::string& callbackName,
                             const std::optional<std::string>& replyText);
 
-// The upload's connect, idle and total time-outs (tests shorten them).
-foundation::SynchronousRequestLimits& uploadRequestLimits();
+// The upload's limits: as the platform's URL loader, a request that moves
+// nothing for a minute has failed. Tests shorten them; assigning {} gives
+// these back.
+struct UploadRequestLimits : foundation::LoadLimits {
+    UploadRequestLimits() : foundation::LoadLimits{15, 600, 16 * 1024 * 1024, 60} {}
+};
+
+// The upload's connect, idle and total time-outs and reply size limit.
+UploadRequestLimits& uploadRequestLimits();
+
+// The POST of `body` to `url` with the multipart content type, and the
+// page's cookies when there are any; any HTTP status is a reply.
+foundation::HTTPRequest uploadRequest(const std::string& url, std::string body,
+                                      const std::string& cookieHeader);
+
+// What the upload log says of a request that got no reply: a time-out as
+// such, anything else as a failed transfer.
+std::string uploadFailureText(const std::string& error);
 
 }  // namespace app

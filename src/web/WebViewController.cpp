@@ -121,11 +121,12 @@ void WebViewController::handleBack() {
     if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-void WebViewController::openpageForNotify(const std::string& address, const std::string& title) {
+void WebViewController::openpageForNotify(const std::string& address, const std::string& title,
+                                          int titleType) {
     auto page = WebViewController::create();
     page->url = address;
     page->strTitle = title;
-    page->nTitleType = 2;
+    page->nTitleType = titleType;
     page->mblongclickSave = false;
     if (auto nav = navigationController()) nav->pushViewController(page, false);
 }

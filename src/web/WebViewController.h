@@ -27,9 +27,9 @@
 #include "platform/services/FeedbackClient.h"
 #include "platform/services/PaymentClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverController.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -75,7 +75,8 @@ public:
     void touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
 
     void initNavigationBar();
-    void openpageForNotify(const std::string& url, const std::string& title);
+    // A pushed page has layout 2; `qrln open-page` asks for others.
+    void openpageForNotify(const std::string& url, const std::string& title, int titleType = 2);
     void handleBack();
     void reloadPage();
     void statusBarTappedAction(const foundation::Notification& note);
@@ -178,8 +179,7 @@ public:
     // The picture redrawn upright at `size` (pixels, scale 1), on a canvas
     // without alpha; quality 0 is the default interpolation.
     static std::shared_ptr<graphics::Image> scaledImage(const graphics::Image& image,
-                                                        graphics::Size size,
-                                                        std::int32_t quality);
+                                                        graphics::Size size, std::int32_t quality);
     // The bitmap drawn on a w by h canvas without alpha, turned by the
     // orientation code's angle (0 up, 1 down, 2 left, 3 right, 4 to 7 the
     // mirrored ones, drawn unturned). The caller owns the returned surface

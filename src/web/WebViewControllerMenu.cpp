@@ -120,18 +120,11 @@ void WebViewController::writeBtnClicked() {
 void WebViewController::fedBackBtnClicked() {
     if (popoverController_) popoverController_->dismissPopover(true);
     Log::write("建议反馈");
-    appKey = config().feedbackAppKey;
-    feedbackKit = makeFeedbackClient(appKey, environment);
-    openFeedbackViewController();
+    startFeedback(*this);
 }
 
 void WebViewController::openFeedbackViewController() {
-    FeedbackBarActions actions;
-    actions.quit = foundation::weakCall(
-        this, [](WebViewController& self, const ui::BarButtonItem&) { self.actionQuitFeedback(); });
-    actions.cleanMemory = foundation::weakCall(this, &WebViewController::actionCleanMemory);
-    app::openFeedbackViewController(feedbackKit.get(), foundation::weakSelf(this),
-                                    std::move(actions));
+    openFeedbackViewControllerFor(*this);
 }
 
 void WebViewController::actionQuitFeedback() {

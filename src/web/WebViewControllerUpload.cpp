@@ -11,9 +11,9 @@
 #include <atomic>
 
 #include "platform/engine/WebEngine.h"
+#include "platform/foundation/DataLoader.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/SynchronousRequest.h"
 #include "platform/foundation/WeakSelf.h"
 #include "platform/ui/Screen.h"
 #include "support/ImageHelpers.h"
@@ -173,7 +173,7 @@ void WebViewController::uploadCropDone(const std::shared_ptr<graphics::Image>& p
 void WebViewController::queueUpload(std::shared_ptr<graphics::Image> picture) {
     UploadTask task = uploadTask_;
     std::weak_ptr<WebViewController> weak = foundation::sharedSelf(this);
-    foundation::prepareSynchronousRequests();
+    foundation::DataLoader::prepare();
     ++gUploadsUnderWay;
     auto start = [weak, picture = std::move(picture)](UploadTask taken) {
         foundation::GlobalQueue::defaultPriority().async([weak, picture, taken = std::move(taken)] {
@@ -213,16 +213,16 @@ void WebViewController::imageUpload(const std::shared_ptr<graphics::Image>& pict
         Log::write("upload: " + encoded.error() + "; the file part is empty");
     }
 
-    foundation::SynchronousRequest request;
-    request.url = task.url;
-    request.headers = {{"Content-Type", uploadContentType()}};
-    request.body = uploadRequestBody(task.name, jpeg);
-    request.cookieHeader = task.cookieHeader;
     std::string body;
-    if (auto reply = foundation::sendSynchronousRequest(request, uploadRequestLimits())) {
+    if (!isWebAddress(task.url)) {
+        Log::write("upload: " + Log::excerpt(task.url, 200) +
+                   ": refused address (only http and https)");
+    } else if (auto reply = foundation::DataLoader::perform(uploadRequest(
+                   task.url, uploadRequestBody(task.name, jpeg), task.cookieHeader))) {
         body = std::move(reply->body);
     } else {
-        Log::write("upload: " + Log::excerpt(task.url, 200) + ": " + reply.error());
+        Log::write("upload: " + Log::excerpt(task.url, 200) + ": " +
+                   uploadFailureText(reply.error()));
     }
     std::optional<std::string> text = uploadReplyText(body);
     Log::write(text ? Log::excerpt(*text, 2000) : std::string("(null)"));

@@ -26,6 +26,24 @@ inline int closedLoopbackPort() {
     return port;
 }
 
+// A stream socket listening on 127.0.0.1 at a port of the system's choosing,
+// with its port in `port`; -1 (and `port` untouched) when that fails.
+inline int listenOnLoopback(int& port, int backlog = 16) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::listen(fd, backlog) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+        return fd;
+    }
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
 // A stream socket for the unix socket at `path`, and whether it connected
 // (the socket is kept either way, so the caller sees its calls fail); sends
 // give up after `sendTimeoutSeconds` (0: never).

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -115,14 +116,33 @@ protected:
         std::vector<std::string> arguments = {QRLN_BINARY,     "--site",          siteURL,
                                               "--data-dir",    dataDir_.string(), "--log",
                                               logFile.string()};
+        if (std::find(extra.begin(), extra.end(), "--update-server") == extra.end())
+            arguments.insert(arguments.end(), {"--update-server", kClosedUpdateServer});
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        auto child = std::make_unique<Child>(arguments, temp_.path() / outputName);
-        EXPECT_TRUE(child->started()) << "cannot start " << QRLN_BINARY;
-        return child;
+        return spawn(arguments, outputName);
+    }
+
+    // `qrln demo` (the demo site with its own local servers) on this test's
+    // data directory, logging to `logFile`; `extra` arguments last.
+    std::unique_ptr<Child> launchDemo(const std::filesystem::path& logFile,
+                                      const std::string& outputName,
+                                      const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> arguments = {QRLN_BINARY,       "demo",  "--data-dir",
+                                              dataDir_.string(), "--log", logFile.string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return spawn(arguments, outputName);
     }
 
     TempDir temp_;
     std::filesystem::path dataDir_;
+
+private:
+    std::unique_ptr<Child> spawn(const std::vector<std::string>& arguments,
+                                 const std::string& outputName) {
+        auto child = std::make_unique<Child>(arguments, temp_.path() / outputName);
+        EXPECT_TRUE(child->started()) << "cannot start " << QRLN_BINARY;
+        return child;
+    }
 };
 
 }  // namespace e2e

@@ -13,6 +13,11 @@ namespace e2e {
 
 constexpr double kDeadlineSeconds = 60;  // for any one wait
 
+// An update server on a closed port: the app's update check fails at once
+// instead of going out to the compiled-in host, so a run stays on this
+// machine.
+inline const char* const kClosedUpdateServer = "http://127.0.0.1:9";
+
 // Polls the condition until it holds or the deadline passes; a broken test
 // then fails instead of hanging.
 inline bool waitFor(const std::function<bool()>& condition, double seconds = kDeadlineSeconds) {

@@ -6,10 +6,10 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "../common/LoopbackHttpServer.h"
 #include "E2eSupport.h"
 
 namespace e2e {
@@ -31,7 +31,7 @@ public:
 
     RecordingServer() {
         // Recorded before the answer goes out, so a finished load has its hit.
-        server_.set_pre_routing_handler(
+        http_.server().set_pre_routing_handler(
             [this](const httplib::Request& request, httplib::Response&) {
                 Hit hit{request.path, request.target, request.params, {}};
                 auto range = request.headers.equal_range("User-Agent");
@@ -43,32 +43,22 @@ public:
             });
         // One request per connection: WebKit's idle keep-alive connections
         // would otherwise hold the server's worker threads and delay others.
-        server_.set_keep_alive_max_count(1);
+        http_.server().set_keep_alive_max_count(1);
     }
-    ~RecordingServer() {
-        if (!thread_.joinable()) return;
-        server_.stop();
-        thread_.join();
-    }
+    ~RecordingServer() { http_.stop(); }
     RecordingServer(const RecordingServer&) = delete;
     RecordingServer& operator=(const RecordingServer&) = delete;
 
     // Routes go in before start(): the server's route table is not guarded
     // against a listening thread.
     void get(const std::string& pattern, httplib::Server::Handler handler) {
-        server_.Get(pattern, std::move(handler));
+        http_.server().Get(pattern, std::move(handler));
     }
 
     // Binds and listens; returns once the server accepts requests.
-    void start() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        waitFor([this] { return server_.is_running(); }, 10);
-    }
+    void start() { http_.start(); }
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return http_.url(path); }
     std::vector<Hit> hits() {
         std::lock_guard lock(mutex_);
         return hits_;
@@ -86,9 +76,7 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    test_http::LoopbackHttpServer http_;
     std::mutex mutex_;
     std::vector<Hit> hits_;
 };

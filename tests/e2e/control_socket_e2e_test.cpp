@@ -187,7 +187,7 @@ protected:
         app_ = std::make_unique<Program>(
             std::vector<std::string>{QRLN_BINARY, "--site", site_.url("/"), "--data-dir",
                                      dataDir_.string(), "--log", logFile().string(), "--quit-after",
-                                     "180"},
+                                     "180", "--update-server", e2e::kClosedUpdateServer},
             temp_ / "app");
         ASSERT_TRUE(app_->started());
         ASSERT_TRUE(waitFor([&] { return site_.reported("start"); })) << app_->output();

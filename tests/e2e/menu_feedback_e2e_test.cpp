@@ -6,62 +6,16 @@
 // it away. The screen is read back through `qrln dump-views`.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "E2eProcess.h"
-#include "E2eSupport.h"
 #include "RecordingServer.h"
+#include "WindowDriver.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using e2e::Child;
-using e2e::readFile;
-using e2e::waitFor;
-using Json = nlohmann::json;
-
-struct Point {
-    double x, y;
-};
-
-Point centreOf(const Json& frame) {
-    return {frame[0].get<double>() + frame[2].get<double>() / 2,
-            frame[1].get<double>() + frame[3].get<double>() / 2};
-}
-
-std::string textOf(const Json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return "";
-    return object[key].get<std::string>();
-}
-
-void eachView(const Json& view, const std::function<void(const Json&)>& visit) {
-    if (!view.is_object()) return;
-    visit(view);
-    for (const auto& sub : view.value("subviews", Json::array())) eachView(sub, visit);
-}
-
-std::vector<Json> viewsWhere(const Json& dump, const std::function<bool(const Json&)>& match) {
-    std::vector<Json> found;
-    for (const auto& window : dump.value("windows", Json::array()))
-        eachView(window, [&](const Json& view) {
-            if (match(view)) found.push_back(view);
-        });
-    return found;
-}
-
-std::vector<Json> viewsOfClass(const Json& dump, const std::string& name) {
-    return viewsWhere(dump, [&](const Json& view) { return textOf(view, "class") == name; });
-}
+using namespace e2e;
 
 // The button titled `title` for the normal state, or null.
 Json buttonTitled(const Json& dump, const std::string& title) {
@@ -91,20 +45,6 @@ Json presented(const Json& dump) {
     return Json();
 }
 
-std::optional<std::string> onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        auto colon = folders.find(':', start);
-        auto folder = folders.substr(start, colon - start);
-        fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
-    return std::nullopt;
-}
-
 // The start page, the release notes and the feedback page with a link.
 class Site : public e2e::RecordingServer {
 public:
@@ -127,7 +67,7 @@ private:
     }
 };
 
-class MenuEndToEnd : public e2e::AppProcessTest {
+class MenuEndToEnd : public WindowTest {
 protected:
     std::unique_ptr<Child> startApp(std::vector<std::string> extra = {}) {
         auto app = launchApp(site_.url("/"), logFile(), "app", extra);
@@ -135,73 +75,6 @@ protected:
             << "the start page did not load; app output:\n"
             << app->output();
         return app;
-    }
-
-    void quit(Child& app) {
-        app.signal(SIGTERM);
-        auto status = app.wait();
-        ASSERT_TRUE(status.has_value()) << "the app did not quit";
-        EXPECT_EQ(*status, 0) << app.output();
-    }
-
-    fs::path logFile() const { return temp_.path() / "app.log"; }
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> lines;
-        std::ifstream in(logFile());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    bool logged(const std::string& line) const {
-        for (const auto& each : logLines())
-            if (each == line) return true;
-        return false;
-    }
-
-    int run(std::vector<std::string> argv, std::string* out = nullptr, std::string* all = nullptr) {
-        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
-        Child tool(argv, stem);
-        auto status = tool.wait(30);
-        if (out) *out = readFile(stem.string() + ".out");
-        if (all) *all = tool.output();
-        return status.value_or(-1);
-    }
-
-    std::optional<Json> dumpViews() {
-        std::string out, all;
-        int status = run({QRLN_BINARY, "dump-views", "--data-dir", dataDir_.string()}, &out, &all);
-        EXPECT_EQ(status, 0) << all;
-        auto dump = Json::parse(out, nullptr, false);
-        if (status != 0 || !dump.is_object()) return std::nullopt;
-        return dump;
-    }
-
-    bool waitForScreen(const std::function<bool(const Json&)>& found, Json& last) {
-        bool failed = false;
-        bool seen = waitFor([&] {
-            auto dump = dumpViews();
-            if (!dump) return failed = true;
-            last = std::move(*dump);
-            return found(last);
-        });
-        return seen && !failed;
-    }
-
-    // A real mouse click on the window at a point of the screen.
-    void click(Point at) {
-        auto xdotool = onPath("xdotool");
-        ASSERT_TRUE(xdotool) << "xdotool is not installed (make deps installs it)";
-        std::string out, all;
-        ASSERT_EQ(run({*xdotool, "search", "--onlyvisible", "--name", "Quorlin神器"}, &out, &all),
-                  0)
-            << all;
-        std::string window = out.substr(0, out.find('\n'));
-        ASSERT_FALSE(window.empty());
-        ASSERT_EQ(
-            run({*xdotool, "mousemove", "--window", window, std::to_string(static_cast<int>(at.x)),
-                 std::to_string(static_cast<int>(at.y)), "click", "1"},
-                nullptr, &all),
-            0)
-            << all;
     }
 
     // Clicks the menu button and waits for the menu; its three row buttons.
@@ -234,8 +107,14 @@ protected:
         return rows;
     }
 
+    // Opens the menu and clicks its feedback row, the third.
+    void clickFeedbackRow() {
+        auto rows = openMenu();
+        ASSERT_EQ(rows.size(), 3u);
+        click(centreOf(rows[2]["frame"]));
+    }
+
     Site site_;
-    int tools_ = 0;
 };
 
 TEST_F(MenuEndToEnd, AClickOnTheMenuButtonOpensTheMenuAndItsFirstRowTheReleaseNotes) {
@@ -266,9 +145,7 @@ TEST_F(MenuEndToEnd, AClickOnTheMenuButtonOpensTheMenuAndItsFirstRowTheReleaseNo
 
 TEST_F(MenuEndToEnd, TheFeedbackScreenWithItsTwoBarButtonsAndItsLinks) {
     auto app = startApp({"--quit-after", "120", "--feedback", "ok"});
-    auto rows = openMenu();
-    ASSERT_EQ(rows.size(), 3u);
-    click(centreOf(rows[2]["frame"]));
+    ASSERT_NO_FATAL_FAILURE(clickFeedbackRow());
 
     Json last;
     ASSERT_TRUE(waitForScreen(
@@ -333,9 +210,7 @@ TEST_F(MenuEndToEnd, TheFeedbackScreenWithItsTwoBarButtonsAndItsLinks) {
 
 TEST_F(MenuEndToEnd, AFailingFeedbackServiceShowsTheMessageBar) {
     auto app = startApp({"--quit-after", "120", "--feedback", "error-no-msg"});
-    auto rows = openMenu();
-    ASSERT_EQ(rows.size(), 3u);
-    click(centreOf(rows[2]["frame"]));
+    ASSERT_NO_FATAL_FAILURE(clickFeedbackRow());
     Json last;
     ASSERT_TRUE(waitForScreen(
         [](const Json& dump) { return !viewsOfClass(dump, "MessageBarView").empty(); }, last))

@@ -29,17 +29,12 @@
 #include <thread>
 #include <vector>
 
-#include "E2eProcess.h"
-#include "E2eSupport.h"
 #include "RecordingServer.h"
+#include "WindowDriver.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using e2e::Child;
-using e2e::readFile;
-using e2e::waitFor;
-using Json = nlohmann::json;
+using namespace e2e;
 
 // The page area starts below the status bar and the navigation bar.
 constexpr double kPageTop = 20 + 44;
@@ -258,34 +253,6 @@ private:
     }
 };
 
-// A text member of a described view, or "" when it is absent or no text
-// (a picture that failed to load is described as null).
-std::string textOf(const Json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return "";
-    return object[key].get<std::string>();
-}
-
-// Every view of the tree, depth first.
-void eachView(const Json& view, const std::function<void(const Json&)>& visit) {
-    if (!view.is_object()) return;
-    visit(view);
-    for (const auto& sub : view.value("subviews", Json::array())) eachView(sub, visit);
-}
-
-// The views of every window for which `match` holds, in drawing order.
-std::vector<Json> viewsWhere(const Json& dump, const std::function<bool(const Json&)>& match) {
-    std::vector<Json> found;
-    for (const auto& window : dump.value("windows", Json::array()))
-        eachView(window, [&](const Json& view) {
-            if (match(view)) found.push_back(view);
-        });
-    return found;
-}
-
-std::vector<Json> viewsOfClass(const Json& dump, const std::string& name) {
-    return viewsWhere(dump, [&](const Json& view) { return textOf(view, "class") == name; });
-}
-
 // The first label in the tree showing `text`, or null.
 Json labelIn(const Json& tree, const std::string& text) {
     Json found;
@@ -294,15 +261,6 @@ Json labelIn(const Json& tree, const std::string& text) {
             found = view;
     });
     return found;
-}
-
-struct Point {
-    double x, y;
-};
-
-Point centreOf(const Json& frame) {
-    return {frame[0].get<double>() + frame[2].get<double>() / 2,
-            frame[1].get<double>() + frame[3].get<double>() / 2};
 }
 
 // The share sheet showing `title`, with its first picture button (tag 0)
@@ -334,26 +292,10 @@ Json hudShowing(const Json& dump, const std::string& text) {
     return nullptr;
 }
 
-// The program's full path from PATH (posix_spawn does not search it), or
-// nothing.
-std::optional<std::string> onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        auto colon = folders.find(':', start);
-        auto folder = folders.substr(start, colon - start);
-        fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
-    return std::nullopt;
-}
-
-class PageCommandsEndToEnd : public e2e::AppProcessTest {
+class PageCommandsEndToEnd : public WindowTest {
 protected:
     void SetUp() override {
-        e2e::AppProcessTest::SetUp();
+        WindowTest::SetUp();
         ASSERT_TRUE(silent_.listening());
         albumDir_ = temp_.path() / "album";
     }
@@ -372,90 +314,6 @@ protected:
             << "the start page did not load; app output:\n"
             << app->output();
         return app;
-    }
-
-    void quit(Child& app) {
-        app.signal(SIGTERM);
-        auto status = app.wait();
-        ASSERT_TRUE(status.has_value()) << "the app did not quit";
-        EXPECT_EQ(*status, 0) << app.output();
-    }
-
-    std::string logFile() const { return (temp_.path() / "app.log").string(); }
-
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> lines;
-        std::ifstream in(logFile());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    long countLogged(const std::string& line) const {
-        auto lines = logLines();
-        return std::count(lines.begin(), lines.end(), line);
-    }
-    bool logged(const std::string& line) const { return countLogged(line) > 0; }
-    bool loggedContaining(const std::string& part) const {
-        for (const auto& line : logLines())
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-    // Runs a program to its end (at most `seconds`); its exit status (-1 when
-    // it did not end), standard output, and both outputs.
-    int run(const std::vector<std::string>& argv, std::string* out = nullptr,
-            std::string* all = nullptr, double seconds = 30) {
-        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
-        Child tool(argv, stem);
-        auto status = tool.wait(seconds);
-        if (out) *out = readFile(stem.string() + ".out");
-        if (all) *all = tool.output();
-        return status.value_or(-1);
-    }
-    int runQrln(std::vector<std::string> arguments, std::string* out = nullptr,
-                std::string* all = nullptr) {
-        arguments.insert(arguments.begin(), QRLN_BINARY);
-        arguments.insert(arguments.end(), {"--data-dir", dataDir_.string()});
-        return run(arguments, out, all);
-    }
-    int runInstalled(const std::string& program, std::vector<std::string> arguments,
-                     std::string* out = nullptr, std::string* all = nullptr) {
-        auto path = onPath(program);
-        EXPECT_TRUE(path) << program << " is not installed (make deps installs it)";
-        if (!path) return -1;
-        arguments.insert(arguments.begin(), *path);
-        return run(arguments, out, all, 10);
-    }
-
-    // The running app's screen, or nothing (with the reason reported).
-    std::optional<Json> dumpViews() {
-        std::string out, all;
-        int status = runQrln({"dump-views"}, &out, &all);
-        EXPECT_EQ(status, 0) << all;
-        auto dump = Json::parse(out, nullptr, false);
-        EXPECT_TRUE(dump.is_object()) << out;
-        if (status != 0 || !dump.is_object()) return std::nullopt;
-        return dump;
-    }
-
-    // Dumps the screen until `found` holds for a dump (kept in `last`).
-    bool waitForScreen(const std::function<bool(const Json&)>& found, Json& last,
-                       double seconds = e2e::kDeadlineSeconds) {
-        bool failed = false;
-        bool seen = waitFor(
-            [&] {
-                auto dump = dumpViews();
-                if (!dump) return failed = true;  // reported already; stop waiting
-                last = std::move(*dump);
-                return found(last);
-            },
-            seconds);
-        return seen && !failed;
-    }
-
-    void tap(Point at) {
-        std::string all;
-        ASSERT_EQ(runQrln({"tap", std::to_string(at.x), std::to_string(at.y)}, nullptr, &all), 0)
-            << all;
     }
 
     // The new window the start page "/open" asks for: on top once its page
@@ -493,26 +351,10 @@ protected:
             << after.dump(1);
     }
 
-    // The X window of the app, found by its title.
-    std::string appWindow() {
-        std::string out, all;
-        EXPECT_EQ(runInstalled("xdotool", {"search", "--onlyvisible", "--name", "Quorlin神器"},
-                               &out, &all),
-                  0)
-            << all;
-        return out.substr(0, out.find('\n'));
-    }
-
-    void xdotool(std::vector<std::string> arguments) {
-        std::string all;
-        ASSERT_EQ(runInstalled("xdotool", std::move(arguments), nullptr, &all), 0) << all;
-    }
-
     SilentServer silent_;
     Site site_{silent_};
     fs::path albumDir_;
     std::string startPage_;
-    int tools_ = 0;
 };
 
 // A page's "app_util_openNewWindow" brings a second web container on top
@@ -617,18 +459,14 @@ TEST_F(PageCommandsEndToEnd, AClickOnAnAlertOverThePageIsTheAlertsNotThePages) {
     ASSERT_FALSE(button.is_null()) << last.dump(1);
     Point at = centreOf(button["frame"]);
     ASSERT_GT(at.y, kPageTop) << "the alert's button is not over the page";
-    std::string window = appWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Quorlin神器";
-    const std::string x = std::to_string(static_cast<int>(at.x));
-    const std::string y = std::to_string(static_cast<int>(at.y));
 
-    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "--window", window, x, y, "click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(click(at));
     EXPECT_TRUE(waitForScreen(
         [](const Json& dump) { return viewsOfClass(dump, "AlertView").empty(); }, last))
         << "the alert stayed after a click on its button:\n"
         << last.dump(1);
 
-    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "--window", window, x, y, "click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(click(at));
     ASSERT_TRUE(waitFor([&] { return !site_.hitsFor("/clicked").empty(); }))
         << "the page took no click once the alert had gone; app output:\n"
         << app->output();
@@ -649,7 +487,7 @@ TEST_F(PageCommandsEndToEnd, LongPressOnAPictureOpensTheImageSheetThatPostsThePi
     auto app = startApp("/open");
     ASSERT_NO_FATAL_FAILURE(openSecondWindow(*app));
     std::string window = appWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Quorlin神器";
+    ASSERT_FALSE(window.empty()) << "no window titled " << kWindowTitle;
 
     const int x = kPictureLeft + kPictureSize / 2;
     const int y = static_cast<int>(kPageTop) + kPictureTop + kPictureSize / 2;

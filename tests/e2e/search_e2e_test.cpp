@@ -7,54 +7,19 @@
 // `qrln dump-views`.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "E2eProcess.h"
-#include "E2eSupport.h"
+#include "WindowDriver.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using e2e::Child;
-using e2e::readFile;
-using e2e::waitFor;
-using Json = nlohmann::json;
+using namespace e2e;
 
 const char* const kKeyword = "神器";
-
-std::string textOf(const Json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return "";
-    return object[key].get<std::string>();
-}
-
-void eachView(const Json& view, const std::function<void(const Json&)>& visit) {
-    if (!view.is_object()) return;
-    visit(view);
-    for (const auto& sub : view.value("subviews", Json::array())) eachView(sub, visit);
-}
-
-std::vector<Json> viewsWhere(const Json& dump, const std::function<bool(const Json&)>& match) {
-    std::vector<Json> found;
-    for (const auto& window : dump.value("windows", Json::array()))
-        eachView(window, [&](const Json& view) {
-            if (match(view)) found.push_back(view);
-        });
-    return found;
-}
-
-std::vector<Json> viewsOfClass(const Json& dump, const std::string& name) {
-    return viewsWhere(dump, [&](const Json& view) { return textOf(view, "class") == name; });
-}
 
 bool hasLabel(const Json& dump, const std::string& text) {
     return !viewsWhere(dump, [&](const Json& view) {
@@ -77,20 +42,6 @@ std::optional<long> tableRows(const Json& dump) {
     return std::nullopt;
 }
 
-std::optional<std::string> onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        auto colon = folders.find(':', start);
-        auto folder = folders.substr(start, colon - start);
-        fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
-    return std::nullopt;
-}
-
 // One pixel of a PNG in points of the screen (scale 2), as 0xRRGGBB.
 std::optional<unsigned> pixelAt(const fs::path& png, double x, double y) {
     GError* error = nullptr;
@@ -110,32 +61,20 @@ std::optional<unsigned> pixelAt(const fs::path& png, double x, double y) {
     return colour;
 }
 
-class SearchEndToEnd : public e2e::AppProcessTest {
+class SearchEndToEnd : public WindowTest {
 protected:
     void SetUp() override {
-        AppProcessTest::SetUp();
-        xdotool_ = onPath("xdotool");
-        ASSERT_TRUE(xdotool_) << "xdotool is not installed (make deps installs it)";
+        WindowTest::SetUp();
+        ASSERT_TRUE(onPath("xdotool")) << "xdotool is not installed (make deps installs it)";
     }
 
     std::unique_ptr<Child> startDemo(const fs::path& screenshot) {
-        std::vector<std::string> arguments = {
-            QRLN_BINARY,    "demo", "--data-dir",   dataDir_.string(),  "--log", logFile().string(),
-            "--quit-after", "180",  "--screenshot", screenshot.string()};
-        auto app =
-            std::make_unique<Child>(arguments, temp_.path() / ("app" + std::to_string(++runs_)));
-        EXPECT_TRUE(app->started());
+        auto app = launchDemo(logFile(), "app" + std::to_string(++runs_),
+                              {"--quit-after", "180", "--screenshot", screenshot.string()});
         EXPECT_TRUE(waitFor([&] { return loggedStarting("currentURL: http://127.0.0.1:"); }))
             << "the demo's start page did not load; app output:\n"
             << app->output();
         return app;
-    }
-
-    void quit(Child& app) {
-        app.signal(SIGTERM);
-        auto status = app.wait();
-        ASSERT_TRUE(status.has_value()) << "the app did not quit";
-        EXPECT_EQ(*status, 0) << app.output();
     }
 
     // The update check of the first run stores the review flag, with which
@@ -151,60 +90,10 @@ protected:
         std::ofstream(path) << stored.dump();
     }
 
-    fs::path logFile() const { return temp_.path() / "app.log"; }
-    bool loggedStarting(const std::string& prefix) const {
-        std::ifstream in(logFile());
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(prefix, 0) == 0) return true;
-        return false;
-    }
-
-    int run(std::vector<std::string> argv, std::string* out = nullptr, std::string* all = nullptr) {
-        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
-        Child tool(argv, stem);
-        auto status = tool.wait(30);
-        if (out) *out = readFile(stem.string() + ".out");
-        if (all) *all = tool.output();
-        return status.value_or(-1);
-    }
-
-    std::optional<Json> dumpViews() {
-        std::string out, all;
-        int status = run({QRLN_BINARY, "dump-views", "--data-dir", dataDir_.string()}, &out, &all);
-        auto dump = Json::parse(out, nullptr, false);
-        if (status != 0 || !dump.is_object()) return std::nullopt;
-        return dump;
-    }
-
+    // The demo may still be opening its control socket: a failed look is
+    // tried again.
     bool waitForScreen(const std::function<bool(const Json&)>& found, Json& last) {
-        return waitFor([&] {
-            auto dump = dumpViews();
-            if (!dump) return false;
-            last = std::move(*dump);
-            return found(last);
-        });
-    }
-
-    std::string window() {
-        std::string out, all;
-        EXPECT_EQ(run({*xdotool_, "search", "--onlyvisible", "--name", "Quorlin神器"}, &out, &all),
-                  0)
-            << all;
-        return out.substr(0, out.find('\n'));
-    }
-
-    void xdotool(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), *xdotool_);
-        std::string all;
-        ASSERT_EQ(run(std::move(arguments), nullptr, &all), 0) << all;
-    }
-
-    // A real click on the window at a point of the screen.
-    void click(double x, double y) {
-        std::string id = window();
-        ASSERT_FALSE(id.empty());
-        xdotool({"mousemove", "--window", id, std::to_string(static_cast<int>(x)),
-                 std::to_string(static_cast<int>(y)), "click", "1"});
+        return WindowTest::waitForScreen(found, last, kDeadlineSeconds, OnDumpFailure::Retry);
     }
 
     // Clicks the start page's search button and waits for the search field
@@ -220,9 +109,7 @@ protected:
             last))
             << last.dump(1);
         EXPECT_EQ(last["controllers"][0]["right"][1]["picture"], "top_search.png");
-        const auto& frame = last["controllers"][0]["right"][1]["frame"];
-        click(frame[0].get<double>() + frame[2].get<double>() / 2,
-              frame[1].get<double>() + frame[3].get<double>() / 2);
+        click(centreOf(last["controllers"][0]["right"][1]["frame"]));
         ASSERT_TRUE(waitForScreen(
             [](const Json& dump) {
                 auto bar = searchBar(dump);
@@ -234,8 +121,6 @@ protected:
             << last.dump(1);
     }
 
-    std::optional<std::string> xdotool_;
-    int tools_ = 0;
     int runs_ = 0;
 };
 
@@ -244,7 +129,7 @@ TEST_F(SearchEndToEnd, TypedKeywordAndTheSearchKeyListTheResultsThenTheHistoryRo
     auto app = startDemo(results);
     ASSERT_NO_FATAL_FAILURE(openSearch());
 
-    std::string id = window();
+    std::string id = appWindow();
     xdotool({"windowfocus", "--sync", id});
     xdotool({"type", "--delay", "60", kKeyword});
     Json last;
@@ -301,7 +186,7 @@ TEST_F(SearchEndToEnd, TypedKeywordAndTheSearchKeyListTheResultsThenTheHistoryRo
     app = startDemo(temp_.path() / "again.png");
     ASSERT_NO_FATAL_FAILURE(openSearch());
     ASSERT_TRUE(waitForScreen([](const Json& dump) { return tableRows(dump) == 1; }, last));
-    click(100, 64 + 22);
+    click({100, 64 + 22});
     ASSERT_TRUE(waitForScreen([](const Json& dump) { return tableRows(dump) == 6; }, last))
         << "a click on the history row did not search:\n"
         << last.dump(1);

@@ -3,28 +3,20 @@
 // (seen in the screen description and in the screenshot), the review flag
 // is stored, and tapping "下次再说" in the window takes the alert away.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "E2eProcess.h"
-#include "E2eSupport.h"
+#include "WindowDriver.h"
 #include "platform/graphics/Image.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using e2e::Child;
-using e2e::readFile;
-using e2e::waitFor;
-using Json = nlohmann::json;
+using namespace e2e;
 
 // The first view of the class in the tree, depth first.
 std::optional<Json> findView(const Json& view, const std::string& className) {
@@ -44,47 +36,18 @@ std::vector<Json> findViews(const Json& view, const std::string& className) {
     return out;
 }
 
-class UpdateCheckEndToEnd : public e2e::AppProcessTest {
+class UpdateCheckEndToEnd : public WindowTest {
 protected:
-    std::unique_ptr<Child> startDemo(const std::vector<std::string>& extra) {
-        std::vector<std::string> arguments = {QRLN_BINARY,
-                                              "demo",
-                                              "--update-version",
-                                              "1.1",
-                                              "--data-dir",
-                                              dataDir_.string(),
-                                              "--log",
-                                              (temp_.path() / "app.log").string()};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        auto child = std::make_unique<Child>(arguments, temp_.path() / "app");
-        EXPECT_TRUE(child->started());
-        return child;
-    }
-
-    int runTool(const std::vector<std::string>& arguments, std::string* out = nullptr) {
-        std::vector<std::string> argv = {QRLN_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
-        Child tool(argv, stem);
-        auto status = tool.wait(30);
-        if (out) *out = readFile(stem.string() + ".out");
-        return status.value_or(-1);
-    }
-
-    std::optional<Json> dumpViews() {
-        std::string out;
-        if (runTool({"dump-views", "--data-dir", dataDir_.string()}, &out) != 0)
-            return std::nullopt;
-        auto description = Json::parse(out, nullptr, false);
-        if (!description.is_object()) return std::nullopt;
-        return description;
+    std::unique_ptr<Child> startDemo(std::vector<std::string> extra) {
+        extra.insert(extra.begin(), {"--update-version", "1.1"});
+        return launchDemo(logFile(), "app", extra);
     }
 
     // The alert as the screen description shows it, once it is up.
     std::optional<Json> waitForAlert(Json& last) {
         std::optional<Json> alert;
         waitFor([&] {
-            auto description = dumpViews();
+            auto description = dumpViews(OnDumpFailure::Retry);
             if (!description) return false;
             last = *description;
             alert = findView(last["windows"][0], "StyledAlertView");
@@ -92,12 +55,6 @@ protected:
         });
         return alert;
     }
-
-    bool logHas(const std::string& line) {
-        return readFile(temp_.path() / "app.log").find(line) != std::string::npos;
-    }
-
-    int tools_ = 0;
 };
 
 TEST_F(UpdateCheckEndToEnd, ANewerVersionShowsTheAlertAndTheScreenshotHasIt) {
@@ -157,14 +114,10 @@ TEST_F(UpdateCheckEndToEnd, TappingLaterInTheWindowTakesTheAlertAway) {
     ASSERT_TRUE(alert) << last.dump(2) << app->output();
     auto buttons = findViews(*alert, "StyledAlertButton");
     ASSERT_EQ(buttons.size(), 2u);
-    const auto& frame = buttons[1]["frame"];
-    double x = frame[0].get<double>() + frame[2].get<double>() / 2;
-    double y = frame[1].get<double>() + frame[3].get<double>() / 2;
-    ASSERT_EQ(
-        runTool({"tap", std::to_string(x), std::to_string(y), "--data-dir", dataDir_.string()}), 0);
-    EXPECT_TRUE(waitFor([&] { return logHas("next Clicked"); })) << app->output();
+    ASSERT_NO_FATAL_FAILURE(tap(centreOf(buttons[1]["frame"])));
+    EXPECT_TRUE(waitFor([&] { return loggedContaining("next Clicked"); })) << app->output();
     EXPECT_TRUE(waitFor([&] {
-        auto description = dumpViews();
+        auto description = dumpViews(OnDumpFailure::Retry);
         return description && !findView((*description)["windows"][0], "StyledAlertView");
     }));
     app->signal(SIGTERM);

@@ -19,17 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "../common/LoopbackHttpServer.h"
 #include "../common/TestPhotos.h"
-#include "E2eProcess.h"
-#include "E2eSupport.h"
 #include "UploadService.h"
+#include "WindowDriver.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using e2e::Child;
-using e2e::waitFor;
-using Json = nlohmann::json;
+using namespace e2e;
 
 // The site: pages that ask for an upload once they have loaded, the
 // upload service, and "/report" where the pages say what they were called
@@ -41,37 +38,30 @@ public:
     };
 
     UploadSite() {
-        server_.set_pre_routing_handler(
-            [this](const httplib::Request& request, httplib::Response&) {
-                std::lock_guard lock(mutex_);
-                if (request.path == "/upload")
-                    uploadCookies_.push_back(request.get_header_value("Cookie"));
-                if (request.path == "/report")
-                    reports_.push_back(
-                        {request.get_param_value("event"), request.get_param_value("reply")});
-                return httplib::Server::HandlerResponse::Unhandled;
-            });
-        server_.set_keep_alive_max_count(1);
-        demo::UploadService::addRoutes(server_);
-        server_.Get("/report", [](const httplib::Request&, httplib::Response& response) {
+        auto& server = http_.server();
+        server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard lock(mutex_);
+            if (request.path == "/upload")
+                uploadCookies_.push_back(request.get_header_value("Cookie"));
+            if (request.path == "/report")
+                reports_.push_back(
+                    {request.get_param_value("event"), request.get_param_value("reply")});
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server.set_keep_alive_max_count(1);
+        demo::UploadService::addRoutes(server);
+        server.Get("/report", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("ok", "text/plain");
         });
-        server_.Get("/ask", [this](const httplib::Request& request, httplib::Response& response) {
+        server.Get("/ask", [this](const httplib::Request& request, httplib::Response& response) {
             response.set_content(page(request.get_param_value("w"), request.get_param_value("h")),
                                  "text/html; charset=utf-8");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        waitFor([this] { return server_.is_running(); }, 10);
+        http_.start();
     }
-    ~UploadSite() {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
+    ~UploadSite() { http_.stop(); }
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return http_.url(path); }
     std::vector<Report> reports() {
         std::lock_guard lock(mutex_);
         return reports_;
@@ -116,40 +106,28 @@ private:
                "</script></body></html>";
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    test_http::LoopbackHttpServer http_;
     std::mutex mutex_;
     std::vector<Report> reports_;
     std::vector<std::string> uploadCookies_;
 };
 
-void eachView(const Json& view, const std::function<void(const Json&)>& visit) {
-    if (!view.is_object()) return;
-    visit(view);
-    for (const auto& sub : view.value("subviews", Json::array())) eachView(sub, visit);
-}
-
 // The first view of the screen for which `match` holds, or null.
 Json findView(const Json& dump, const std::function<bool(const Json&)>& match) {
-    Json found;
-    for (const auto& window : dump.value("windows", Json::array()))
-        eachView(window, [&](const Json& view) {
-            if (found.is_null() && match(view)) found = view;
-        });
-    return found;
+    auto found = viewsWhere(dump, match);
+    return found.empty() ? Json() : found.front();
 }
 
-class UploadEndToEnd : public e2e::AppProcessTest {
+class UploadEndToEnd : public WindowTest {
 protected:
     void SetUp() override {
-        e2e::AppProcessTest::SetUp();
+        WindowTest::SetUp();
         albumDir_ = temp_.path() / "album";
         fs::create_directories(albumDir_);
     }
 
     std::unique_ptr<Child> startApp(const std::string& path) {
-        auto app = launchApp(site_.url(path), temp_.path() / "app.log", "app",
+        auto app = launchApp(site_.url(path), logFile(), "app",
                              {"--album", albumDir_.string(), "--quit-after", "120"});
         EXPECT_TRUE(waitFor([&] { return fs::exists(dataDir_ / "qrln.sock"); }))
             << "no control socket; app output:\n"
@@ -157,36 +135,19 @@ protected:
         return app;
     }
 
-    int runQrln(std::vector<std::string> arguments, std::string* out) {
-        arguments.insert(arguments.begin(), QRLN_BINARY);
-        arguments.insert(arguments.end(), {"--data-dir", dataDir_.string()});
-        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
-        Child tool(arguments, stem);
-        auto status = tool.wait(30);
-        if (out) *out = e2e::readFile(stem.string() + ".out");
-        return status.value_or(-1);
-    }
-
     // Dumps the screen until a view matches; that view (null on time-out).
     Json waitForView(const std::function<bool(const Json&)>& match) {
-        Json view;
-        waitFor([&] {
-            std::string out;
-            if (runQrln({"dump-views"}, &out) != 0) return false;
-            auto dump = Json::parse(out, nullptr, false);
-            if (!dump.is_object()) return false;
-            view = findView(dump, match);
-            return !view.is_null();
-        });
+        Json view, last;
+        waitForScreen(
+            [&](const Json& dump) {
+                view = findView(dump, match);
+                return !view.is_null();
+            },
+            last, kDeadlineSeconds, OnDumpFailure::Retry);
         return view;
     }
 
-    void tapCentreOf(const Json& view) {
-        const auto& frame = view["frame"];
-        double x = frame[0].get<double>() + frame[2].get<double>() / 2;
-        double y = frame[1].get<double>() + frame[3].get<double>() / 2;
-        ASSERT_EQ(runQrln({"tap", std::to_string(x), std::to_string(y)}, nullptr), 0);
-    }
+    void tapCentreOf(const Json& view) { tap(centreOf(view["frame"])); }
 
     // Taps the album's first picture once the picker has slid in.
     void pickFirstPicture() {
@@ -199,6 +160,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tapCentreOf(cell));
     }
 
+    // Waits for the page's popup to close; the page was told, in order, of
+    // the start, the endpoint's reply and the close.
+    void waitForTheWholeUpload(Child& app) {
+        ASSERT_TRUE(waitFor([&] {
+            auto events = site_.events();
+            return std::count(events.begin(), events.end(), "close") > 0;
+        })) << "the page's popup did not close; app output:\n"
+            << app.output();
+        EXPECT_EQ(site_.events(), (std::vector<std::string>{"start", "uploaded", "close"}));
+    }
+
     // The endpoint's reply as the page's callback got it.
     Json uploadedReply() {
         for (const auto& report : site_.reports())
@@ -206,15 +178,8 @@ protected:
         return nullptr;
     }
 
-    void quit(Child& app) {
-        app.signal(SIGTERM);
-        auto status = app.wait();
-        ASSERT_TRUE(status.has_value()) << "the app did not quit";
-    }
-
     UploadSite site_;
     fs::path albumDir_;
-    int tools_ = 0;
 };
 
 }  // namespace
@@ -236,12 +201,7 @@ TEST_F(UploadEndToEnd, CroppedToTheAskedSizeWithThePagesCookie) {
     EXPECT_EQ(editor["cropRect"][3], 150);
     ASSERT_NO_FATAL_FAILURE(tapCentreOf(save));
 
-    ASSERT_TRUE(waitFor([&] {
-        auto events = site_.events();
-        return std::count(events.begin(), events.end(), "close") > 0;
-    })) << "the page's popup did not close; app output:\n"
-        << app->output();
-    EXPECT_EQ(site_.events(), (std::vector<std::string>{"start", "uploaded", "close"}));
+    ASSERT_NO_FATAL_FAILURE(waitForTheWholeUpload(*app));
     auto reply = uploadedReply();
     ASSERT_TRUE(reply.is_object()) << "the callback got no object";
     EXPECT_EQ(reply["name"], "portrait");
@@ -267,12 +227,7 @@ TEST_F(UploadEndToEnd, ARotatedPhotoWithoutSizesArrivesUpright) {
         << test_photos::jpegPhoto(640, 320, 6);
     auto app = startApp("/ask");
     ASSERT_NO_FATAL_FAILURE(pickFirstPicture());
-    ASSERT_TRUE(waitFor([&] {
-        auto events = site_.events();
-        return std::count(events.begin(), events.end(), "close") > 0;
-    })) << "the page's popup did not close; app output:\n"
-        << app->output();
-    EXPECT_EQ(site_.events(), (std::vector<std::string>{"start", "uploaded", "close"}));
+    ASSERT_NO_FATAL_FAILURE(waitForTheWholeUpload(*app));
     auto reply = uploadedReply();
     ASSERT_TRUE(reply.is_object());
     EXPECT_EQ(reply["width"], 320);

@@ -3,28 +3,19 @@
 // presses what it shows. A pushed page opens a second container; its back
 // button, found in the description, is tapped, and the stack shrinks.
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <signal.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "E2eProcess.h"
-#include "E2eSupport.h"
 #include "ReportingSite.h"
+#include "WindowDriver.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using e2e::Child;
-using e2e::readFile;
-using e2e::waitFor;
-using Json = nlohmann::json;
+using namespace e2e;
 
 // Every view in the tree, depth first, with the classes of its ancestors.
 void eachView(const Json& view, std::vector<std::string>& ancestors,
@@ -41,36 +32,10 @@ bool isBackButton(const Json& view) {
            view["backgroundImages"].value("normal", "") == "back.png";
 }
 
-class ViewScriptEndToEnd : public e2e::AppProcessTest {
+class ViewScriptEndToEnd : public WindowTest {
 protected:
     std::unique_ptr<Child> startApp(std::vector<std::string> extra) {
-        return launchApp(site_.url("/"), temp_.path() / "app.log", "app", extra);
-    }
-
-    // Runs `qrln ARGUMENTS`; its exit status, standard output and both
-    // outputs together.
-    int runTool(const std::vector<std::string>& arguments, std::string* out = nullptr,
-                std::string* all = nullptr) {
-        std::vector<std::string> argv = {QRLN_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        fs::path stem = temp_.path() / ("tool" + std::to_string(++tools_));
-        Child tool(argv, stem);
-        auto status = tool.wait(30);
-        if (out) *out = readFile(stem.string() + ".out");
-        if (all) *all = tool.output();
-        return status.value_or(-1);
-    }
-
-    // The running application's screen, or nothing (with the reason
-    // reported) when `qrln dump-views` fails or prints no JSON.
-    std::optional<Json> dumpViews() {
-        std::string out, all;
-        int status = runTool({"dump-views", "--data-dir", dataDir_.string()}, &out, &all);
-        EXPECT_EQ(status, 0) << all;
-        auto description = Json::parse(out, nullptr, false);
-        EXPECT_TRUE(description.is_object()) << out;
-        if (status != 0 || !description.is_object()) return std::nullopt;
-        return description;
+        return launchApp(site_.url("/"), logFile(), "app", extra);
     }
 
     static const Json& navigation(const Json& description) {
@@ -78,7 +43,6 @@ protected:
     }
 
     e2e::ReportingSite site_{{{"/", "start", ""}, {"/pushed", "pushed", ""}}};
-    int tools_ = 0;
 };
 
 TEST_F(ViewScriptEndToEnd, TheBackButtonFoundInTheDumpIsTappedAndTheStackShrinks) {
@@ -135,17 +99,11 @@ TEST_F(ViewScriptEndToEnd, TheBackButtonFoundInTheDumpIsTappedAndTheStackShrinks
     EXPECT_EQ(top["navigationItem"]["title"], "T");
     EXPECT_EQ(last["controllers"][1]["url"], pushed);
 
-    const auto& frame = back["frame"];
-    double x = frame[0].get<double>() + frame[2].get<double>() / 2;
-    double y = frame[1].get<double>() + frame[3].get<double>() / 2;
+    Point at = centreOf(back["frame"]);
     // Within the bar, under the status bar.
-    EXPECT_GT(y, 20);
-    EXPECT_LT(y, 64);
-    ASSERT_EQ(
-        runTool({"tap", std::to_string(x), std::to_string(y), "--data-dir", dataDir_.string()},
-                nullptr, &all),
-        0)
-        << all;
+    EXPECT_GT(at.y, 20);
+    EXPECT_LT(at.y, 64);
+    ASSERT_NO_FATAL_FAILURE(tap(at));
 
     // The tap is handled before its answer comes: the very next look shows
     // one screen fewer, the start page on top.
@@ -159,10 +117,7 @@ TEST_F(ViewScriptEndToEnd, TheBackButtonFoundInTheDumpIsTappedAndTheStackShrinks
     EXPECT_EQ((*after)["controllers"][0]["url"], site_.url("/"));
 
     // The file written at quit is the same description.
-    app->signal(SIGTERM);
-    auto status = app->wait();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0) << app->output();
+    ASSERT_NO_FATAL_FAILURE(quit(*app));
     auto written = Json::parse(readFile(finalDump), nullptr, false);
     ASSERT_TRUE(written.is_object()) << readFile(finalDump);
     EXPECT_EQ(navigation(written)["viewControllers"].size(), 1u);

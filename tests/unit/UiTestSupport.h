@@ -7,12 +7,27 @@
 
 #include "TestSupport.h"
 #include "platform/engine/scripted/ScriptedEngine.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace testing_support {
+
+// The view as the renderer draws it, in a picture of `width` by `height`
+// pixels at scale 1.
+inline std::shared_ptr<graphics::Image> renderedPicture(ui::View& view, int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    ui::renderView(cr, view);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    auto image = graphics::Image::fromSurface(surface);
+    cairo_surface_destroy(surface);
+    return image;
+}
 
 class UiTest : public PlatformTest {
 protected:

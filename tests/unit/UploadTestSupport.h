@@ -16,8 +16,11 @@
 #include <mutex>
 #include <thread>
 
+#include "../common/LoopbackHttpServer.h"
+#include "../common/Sockets.h"
 #include "../common/TestPhotos.h"
 #include "CommandChannelSupport.h"
+#include "HttpTestSupport.h"
 #include "UploadService.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ImagePickerController.h"
@@ -34,49 +37,38 @@ public:
     };
 
     UploadEndpoint() {
-        server_.set_pre_routing_handler(
-            [this](const httplib::Request& request, httplib::Response&) {
-                std::lock_guard lock(mutex_);
-                hits_.push_back({request.path, request.get_header_value("Content-Type"),
-                                 request.get_header_value("Cookie"), request.body});
-                return httplib::Server::HandlerResponse::Unhandled;
-            });
-        demo::UploadService::addRoutes(server_);
-        server_.Post("/error", [](const httplib::Request&, httplib::Response& response) {
+        auto& server = http_.server();
+        server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard lock(mutex_);
+            hits_.push_back({request.path, request.get_header_value("Content-Type"),
+                             request.get_header_value("Cookie"), request.body});
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        demo::UploadService::addRoutes(server);
+        server.Post("/error", [](const httplib::Request&, httplib::Response& response) {
             response.status = 500;
             response.set_content("\"server error\"", "application/json");
         });
-        server_.Post("/latin1", [](const httplib::Request&, httplib::Response& response) {
+        server.Post("/latin1", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("\xff\xfe", "text/plain");
         });
-        server_.Post("/empty", [](const httplib::Request&, httplib::Response& response) {
+        server.Post("/empty", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http_.start();
     }
-    ~UploadEndpoint() {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
+    ~UploadEndpoint() { http_.stop(); }
     UploadEndpoint(const UploadEndpoint&) = delete;
     UploadEndpoint& operator=(const UploadEndpoint&) = delete;
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return http_.url(path); }
     std::vector<Hit> hits() {
         std::lock_guard lock(mutex_);
         return hits_;
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    test_http::LoopbackHttpServer http_;
     std::mutex mutex_;
     std::vector<Hit> hits_;
 };
@@ -97,17 +89,8 @@ public:
     };
 
     RawEndpoint() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(fd_, 8) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        fd_ = test_sockets::listenOnLoopback(port_, 8);
+        if (fd_ >= 0) thread_ = std::thread([this] { serve(); });
     }
     ~RawEndpoint() {
         stop_ = true;
@@ -166,35 +149,6 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::vector<Request> requests_;
-};
-
-// A port that takes connections (the kernel completes them) and never
-// answers.
-class SilentPort {
-public:
-    SilentPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::listen(fd_, 8) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~SilentPort() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SilentPort(const SilentPort&) = delete;
-    SilentPort& operator=(const SilentPort&) = delete;
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
 };
 
 class UploadTest : public CommandChannelTest {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/LoopbackHttpServer.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -31,36 +32,16 @@ inline bool runUntil(const std::function<bool()>& condition, double seconds = 20
 class WeChatApiServer {
 public:
     WeChatApiServer() {
-        server_.Get("/sns/oauth2/access_token",
-                    [this](const httplib::Request& request, httplib::Response& response) {
-                        std::lock_guard lock(mutex_);
-                        targets_.push_back(request.target);
-                        tokenParams_.push_back(request.params);
-                        response.set_content(tokenReply, "application/json");
-                    });
-        server_.Get("/sns/userinfo",
-                    [this](const httplib::Request& request, httplib::Response& response) {
-                        std::lock_guard lock(mutex_);
-                        targets_.push_back(request.target);
-                        profileParams_.push_back(request.params);
-                        response.set_content(profileReply, "application/json");
-                    });
-        server_.Get("/picture", [this](const httplib::Request&, httplib::Response& response) {
+        auto& server = http_.server();
+        server.Get("/sns/oauth2/access_token", recording(tokenParams_, tokenReply));
+        server.Get("/sns/userinfo", recording(profileParams_, profileReply));
+        server.Get("/picture", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(picture, "image/png");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http_.start();
     }
-    ~WeChatApiServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path = "") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    ~WeChatApiServer() { http_.stop(); }
+    std::string url(const std::string& path = "") const { return http_.url(path); }
     std::vector<httplib::Params> tokenParams() {
         std::lock_guard lock(mutex_);
         return tokenParams_;
@@ -81,9 +62,20 @@ public:
     std::string picture;
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    // A handler that records the request with its parameters in `params`
+    // and answers `reply` as the test has set it by then.
+    httplib::Server::Handler recording(std::vector<httplib::Params>& params,
+                                       const std::string& reply) {
+        return
+            [this, &params, &reply](const httplib::Request& request, httplib::Response& response) {
+                std::lock_guard lock(mutex_);
+                targets_.push_back(request.target);
+                params.push_back(request.params);
+                response.set_content(reply, "application/json");
+            };
+    }
+
+    test_http::LoopbackHttpServer http_;
     std::mutex mutex_;
     std::vector<std::string> targets_;
     std::vector<httplib::Params> tokenParams_, profileParams_;

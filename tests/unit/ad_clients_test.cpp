@@ -366,13 +366,7 @@ TEST_F(AdClientsTest, InterstitialToldToFailNeverBecomesReady) {
 
 TEST_F(AdClientsTest, TheTestAdvertisementIsPlainlyMarked) {
     auto ad = services::AdTestView::create(ui::Rect::make(0, 0, 375, 48), "横幅 banner", "7654321");
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 375, 48);
-    cairo_t* cr = cairo_create(surface);
-    ui::renderView(cr, *ad);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    auto image = graphics::Image::fromSurface(surface);
-    cairo_surface_destroy(surface);
+    auto image = testing_support::renderedPicture(*ad, 375, 48);
     auto near = [](graphics::Color a, graphics::Color b) {
         return std::abs(a.red - b.red) < 0.02 && std::abs(a.green - b.green) < 0.02 &&
                std::abs(a.blue - b.blue) < 0.02;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../common/Sockets.h"
+#include "HttpTestSupport.h"
 #include "TestSupport.h"
 #include "platform/foundation/DataLoader.h"
 #include "platform/foundation/RunLoop.h"
@@ -33,30 +34,27 @@ namespace {
 constexpr double kDeadline = 30;  // seconds for any one wait
 
 // Pages for the cases, on a port of the system's choosing.
-class PageServer {
+class PageServer : public testing_support::LocalHttpServer {
 public:
     PageServer() {
-        server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
-            ++hits_;
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        server_.Get("/body", [](const httplib::Request&, httplib::Response& response) {
+        auto& server = routes();
+        server.Get("/body", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("hello", "text/plain");
         });
-        server_.Get("/empty", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/empty", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("", "text/plain");
         });
-        server_.Get("/status/(\\d+)",
-                    [](const httplib::Request& request, httplib::Response& response) {
-                        response.status = std::stoi(request.matches[1]);
-                        response.set_content("error page", "text/plain");
-                    });
-        server_.Get("/bytes/(\\d+)", [](const httplib::Request& request,
-                                        httplib::Response& response) {
+        server.Get("/status/(\\d+)",
+                   [](const httplib::Request& request, httplib::Response& response) {
+                       response.status = std::stoi(request.matches[1]);
+                       response.set_content("error page", "text/plain");
+                   });
+        server.Get("/bytes/(\\d+)", [](const httplib::Request& request,
+                                       httplib::Response& response) {
             response.set_content(std::string(std::stoul(request.matches[1]), 'x'), "text/plain");
         });
         // No length announced: only counting the bytes shows it is too much.
-        server_.Get(
+        server.Get(
             "/chunked/(\\d+)", [](const httplib::Request& request, httplib::Response& response) {
                 std::size_t total = std::stoul(request.matches[1]);
                 response.set_chunked_content_provider(
@@ -72,63 +70,26 @@ public:
                     });
             });
         // /hops/N redirects N times before the body.
-        server_.Get("/hops/(\\d+)",
-                    [](const httplib::Request& request, httplib::Response& response) {
-                        int left = std::stoi(request.matches[1]);
-                        if (left == 0)
-                            response.set_content("arrived", "text/plain");
-                        else
-                            response.set_redirect("/hops/" + std::to_string(left - 1));
-                    });
-        server_.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/hops/(\\d+)",
+                   [](const httplib::Request& request, httplib::Response& response) {
+                       int left = std::stoi(request.matches[1]);
+                       if (left == 0)
+                           response.set_content("arrived", "text/plain");
+                       else
+                           response.set_redirect("/hops/" + std::to_string(left - 1));
+                   });
+        server.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("file:///etc/passwd");
         });
-        server_.Get("/to-ftp", [](const httplib::Request&, httplib::Response& response) {
+        server.Get("/to-ftp", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("ftp://127.0.0.1/x");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 1000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        start();
     }
-    ~PageServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    int port() const { return port_; }
-    int hits() const { return hits_; }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::atomic<int> hits_{0};
-    std::thread thread_;
 };
 
 // A port where the system accepts connections that nobody ever answers.
-class SilentServer {
-public:
-    SilentServer() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            listen(fd_, 16) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = -1;
-};
+using SilentServer = testing_support::SilentPort;
 
 // What one load reported, and where.
 struct Outcome {

@@ -3,19 +3,14 @@
 // kills it at a random moment and reads what is on the disk. The file is
 // always a whole earlier or later version, never a torn one.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 
+#include "KillTestSupport.h"
 #include "TestSupport.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -49,22 +44,10 @@ TEST(DefaultsKillTest, AKilledWriteLeavesTheOldFileOrTheNewOne) {
     std::set<char> versionsSeen;
     for (int run = 0; run < 25; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) writeForever(directory);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-
-        std::ifstream file(path, std::ios::binary);
-        ASSERT_TRUE(file) << "no defaults file after the kill";
-        std::stringstream text;
-        text << file.rdbuf();
+        ASSERT_NO_FATAL_FAILURE(testing_support::killWhileWorking(
+            [&] { writeForever(directory); }, std::chrono::milliseconds(delayMs(random))));
         nlohmann::json stored;
-        ASSERT_NO_THROW(stored = nlohmann::json::parse(text.str()))
-            << "torn: " << text.str().size() << " bytes";
+        ASSERT_NO_FATAL_FAILURE(testing_support::readWholeJson(path, stored));
         ASSERT_TRUE(stored.is_object());
         ASSERT_TRUE(stored.contains("payload") && stored["payload"].is_string());
         const std::string payload = stored["payload"].get<std::string>();

@@ -21,7 +21,7 @@ using services::PaymentClient;
 using services::PaymentOrderUtility;
 
 const std::string kTransdata =
-    R"({"appid":"3004781562","transid":"T1","result":0,"money":"1.00","currency":"RMB"})";
+    R"({"appid":"300478156","transid":"T1","result":0,"money":"1.00","currency":"RMB"})";
 
 std::string publicKey() {
     return app::AppConfig{}.paymentPublicKey;

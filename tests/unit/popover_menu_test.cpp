@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "FeedbackTestSupport.h"
 #include "platform/engine/scripted/ScriptedEngine.h"
 #include "platform/foundation/HTTPClient.h"
 #include "platform/services/CallRecorder.h"
@@ -48,13 +49,10 @@ int httpCacheClears = 0;
 
 }  // namespace
 
-class PopoverMenuTest : public AppTest {
+class PopoverMenuTest : public FeedbackTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        ui::MessageBar::sharedMessageBar().reset();
-        services::FeedbackClient::reset();
-        services::FeedbackClient::setPageURL("http://127.0.0.1:9/feedback.html");
+        FeedbackTest::SetUp();
         engine::ScriptedEngine::resetCachedResponsesClearCount();
         static bool registered = false;
         if (!registered) {
@@ -64,10 +62,8 @@ protected:
         httpCacheClears = 0;
     }
     void TearDown() override {
-        ui::MessageBar::sharedMessageBar().reset();
-        services::FeedbackClient::reset();
         ui::Screen::main().configure(375, 667, 2, 20);
-        AppTest::TearDown();
+        FeedbackTest::TearDown();
     }
 
     std::shared_ptr<app::WebViewController> root() const { return delegate->mwebVc; }
@@ -107,6 +103,22 @@ protected:
     std::shared_ptr<ui::NavigationController> feedbackNavigation() const {
         return std::dynamic_pointer_cast<ui::NavigationController>(
             root()->presentedViewController());
+    }
+
+    struct FeedbackScreen {
+        std::shared_ptr<ui::NavigationController> navigation;
+        std::shared_ptr<services::FeedbackViewController> screen;
+    };
+    // Launches and opens the feedback screen from the menu; its navigation
+    // controller and the screen at its bottom (null where missing).
+    FeedbackScreen launchToFeedbackScreen() {
+        launch();
+        touchFeedbackRow();
+        FeedbackScreen found{feedbackNavigation(), nullptr};
+        if (found.navigation && !found.navigation->viewControllers().empty())
+            found.screen = std::dynamic_pointer_cast<services::FeedbackViewController>(
+                found.navigation->viewControllers().front());
+        return found;
     }
 
     // The bar's button for a titled item of the feedback screen.
@@ -401,12 +413,8 @@ TEST_F(PopoverMenuTest, FeedbackAnswers) {
 }
 
 TEST_F(PopoverMenuTest, FeedbackScreenWithItsTwoBarButtons) {
-    launch();
-    touchFeedbackRow();
-    auto nav = feedbackNavigation();
+    auto [nav, screen] = launchToFeedbackScreen();
     ASSERT_TRUE(nav);
-    auto screen =
-        std::dynamic_pointer_cast<services::FeedbackViewController>(nav->viewControllers().at(0));
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), "反馈");
     EXPECT_EQ(screen->navigationItem().title(), std::optional<std::string>("反馈"));
@@ -488,12 +496,8 @@ TEST_F(PopoverMenuTest, FeedbackScreenWithItsTwoBarButtons) {
 }
 
 TEST_F(PopoverMenuTest, QuitDismissesTheFeedbackScreenWithEveryPushedPage) {
-    launch();
-    touchFeedbackRow();
-    auto nav = feedbackNavigation();
+    auto [nav, screen] = launchToFeedbackScreen();
     ASSERT_TRUE(nav);
-    auto screen =
-        std::dynamic_pointer_cast<services::FeedbackViewController>(nav->viewControllers().at(0));
     ASSERT_TRUE(screen);
     auto& page = dynamic_cast<engine::ScriptedEngine&>(screen->webView()->engine());
     for (const char* link : {"http://127.0.0.1:9/a.html", "not a url at all"}) {

@@ -79,12 +79,12 @@ TEST_F(RemoteCommandsTest, AnswersNeverRepeatTheRequest) {
         {"open-url not handled", "open-url https://example.com/", "ok not handled", 0, 1},
         {"open-url of no URL", "open-url just words", "error: not a URL", 0, 0},
         {"open-url of nothing", "open-url", "error: no URL", 0, 0},
-        {"unknown", "fly away", "error: unknown request (known: push, open-url, dump-views, tap)",
-         0, 0},
+        {"unknown", "fly away",
+         "error: unknown request (known: push, open-url, dump-views, tap, open-page)", 0, 0},
         {"unknown and huge", huge,
-         "error: unknown request (known: push, open-url, dump-views, tap)", 0, 0},
+         "error: unknown request (known: push, open-url, dump-views, tap, open-page)", 0, 0},
         {"unknown, huge, after a verb", "pushy " + huge,
-         "error: unknown request (known: push, open-url, dump-views, tap)", 0, 0},
+         "error: unknown request (known: push, open-url, dump-views, tap, open-page)", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

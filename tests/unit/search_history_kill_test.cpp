@@ -4,18 +4,13 @@
 // disk. The stored list is always one the child wrote whole: the old one or
 // a newer one, never a torn or mixed one.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 
+#include "KillTestSupport.h"
 #include "TestSupport.h"
 #include "platform/foundation/UserDefaults.h"
 #include "screens/SearchViewController.h"
@@ -52,22 +47,10 @@ TEST(SearchHistoryKillTest, AKilledWriteLeavesTheOldHistoryOrANewerOne) {
         defaults.setObject(app::SearchViewController::kHistoryKey,
                            foundation::UserDefaults::Value(old));
         const std::string path = defaults.storagePath();
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) searchForever(directory);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-
-        std::ifstream file(path, std::ios::binary);
-        ASSERT_TRUE(file);
-        std::stringstream text;
-        text << file.rdbuf();
+        ASSERT_NO_FATAL_FAILURE(testing_support::killWhileWorking(
+            [&] { searchForever(directory); }, std::chrono::milliseconds(delayMs(random))));
         nlohmann::json stored;
-        ASSERT_NO_THROW(stored = nlohmann::json::parse(text.str()))
-            << "torn: " << text.str().size() << " bytes";
+        ASSERT_NO_FATAL_FAILURE(testing_support::readWholeJson(path, stored));
         const auto& history = stored[app::SearchViewController::kHistoryKey];
         ASSERT_TRUE(history.is_array());
         ASSERT_GE(history.size(), static_cast<std::size_t>(kOldEntries));

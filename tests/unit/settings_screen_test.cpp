@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "FeedbackTestSupport.h"
 #include "platform/engine/scripted/ScriptedEngine.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/FeedbackClient.h"
@@ -27,13 +28,10 @@ namespace {
 constexpr double kSettle = 1;  // longer than any slide or fade
 }
 
-class SettingsScreenTest : public AppTest {
+class SettingsScreenTest : public FeedbackTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        ui::MessageBar::sharedMessageBar().reset();
-        services::FeedbackClient::reset();
-        services::FeedbackClient::setPageURL("http://127.0.0.1:9/feedback.html");
+        FeedbackTest::SetUp();
         launch();
         page = app::WebViewController::create();
         page->url = "http://127.0.0.1:9/settings-layout";
@@ -52,9 +50,7 @@ protected:
     void TearDown() override {
         settings.reset();
         page.reset();
-        ui::MessageBar::sharedMessageBar().reset();
-        services::FeedbackClient::reset();
-        AppTest::TearDown();
+        FeedbackTest::TearDown();
     }
 
     std::shared_ptr<app::WebViewController> page;

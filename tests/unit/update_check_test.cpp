@@ -134,6 +134,15 @@ TEST(UpdateMessageTest, PiecesEachEndWithALineBreak) {
 
 class UpdateCheckTest : public testing_support::AppTest {
 protected:
+    // Starts the server and makes it the update server, `root` its path
+    // prefix; the check then runs on real time.
+    static void useUpdateServer(testing_support::LocalHttpServer& server,
+                                const std::string& root = "") {
+        server.start();
+        app::config().updateServer = server.url(root);
+        RunLoop::main().useRealClock();
+    }
+
     void SetUp() override {
         AppTest::SetUp();
         launch();
@@ -338,14 +347,8 @@ TEST_F(UpdateCheckTest, TheAlertIsDrawnOverTheWindow) {
     RunLoop::main().advance(1);
     auto window = delegate->window;
     ui::Rect bounds = window->bounds();
-    auto* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(bounds.width()), static_cast<int>(bounds.height()));
-    cairo_t* cr = cairo_create(surface);
-    ui::renderView(cr, *window);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    auto image = graphics::Image::fromSurface(surface);
-    cairo_surface_destroy(surface);
+    auto image = testing_support::renderedPicture(*window, static_cast<int>(bounds.width()),
+                                                  static_cast<int>(bounds.height()));
     ASSERT_TRUE(image);
     std::filesystem::create_directories("/tmp/shots/update");
     (void)image->writePNG("/tmp/shots/update/update_alert_unit.png");
@@ -373,9 +376,7 @@ TEST_F(UpdateCheckTest, TheAlertIsDrawnOverTheWindow) {
 TEST_F(UpdateCheckTest, NoCheckStartsWhileAnAlertShows) {
     testing_support::LocalHttpServer server;
     server.serve("/ios/quorlinapp.xml", descriptorXML(R"(<version value="2.0"/>)"), "text/xml");
-    server.start();
-    app::config().updateServer = server.url("");
-    RunLoop::main().useRealClock();
+    useUpdateServer(server);
     app::gUpdateAlertShowing = true;
     delegate->applicationDidBecomeActive(ui::Application::shared());
     foundation::GlobalQueue::defaultPriority().waitIdle();
@@ -390,9 +391,7 @@ TEST_F(UpdateCheckTest, NoCheckStartsWhileAnAlertShows) {
 TEST_F(UpdateCheckTest, ChecksStartedBeforeAnAlertShowsEachRunToTheEnd) {
     testing_support::LocalHttpServer server;
     server.serve("/ios/quorlinapp.xml", descriptorXML(R"(<version value="2.0"/>)"), "text/xml");
-    server.start();
-    app::config().updateServer = server.url("/");
-    RunLoop::main().useRealClock();
+    useUpdateServer(server, "/");
     delegate->applicationDidBecomeActive(ui::Application::shared());
     delegate->applicationDidBecomeActive(ui::Application::shared());
     EXPECT_TRUE(RunLoop::main().run(kDeadline,
@@ -408,9 +407,7 @@ TEST_F(UpdateCheckTest, ANewerVersionOnTheServerShowsTheTwoButtonAlert) {
                  descriptorXML(R"(<version value="1.1"/><minversion value="0.9"/>)"
                                R"(<text>快&amp;稳</text><url value="http://get.example/"/>)"),
                  "text/xml; charset=utf-8");
-    server.start();
-    app::config().updateServer = server.url("");
-    RunLoop::main().useRealClock();
+    useUpdateServer(server);
     ui::Application::shared().becomeActive();
     ASSERT_TRUE(RunLoop::main().run(kDeadline, [] { return app::gUpdateAlertShowing; }));
     auto alert = onlyAlert();
@@ -427,9 +424,7 @@ TEST_F(UpdateCheckTest, ANewerVersionOnTheServerShowsTheTwoButtonAlert) {
 TEST_F(UpdateCheckTest, AnErrorPageIsStillAReply) {
     testing_support::LocalHttpServer server;
     server.serve("/ios/quorlinapp.xml", "<html>not found</html>", "text/html", 404);
-    server.start();
-    app::config().updateServer = server.url("");
-    RunLoop::main().useRealClock();
+    useUpdateServer(server);
     delegate->applicationDidBecomeActive(ui::Application::shared());
     ASSERT_TRUE(RunLoop::main().run(kDeadline, [] { return !app::gInReview; }));
     EXPECT_EQ(foundation::UserDefaults::standard().stringForKey("vemkoreviewed"), "1");
@@ -484,9 +479,7 @@ TEST_F(UpdateCheckTest, AReplyForADelegateThatIsGoneIsDropped) {
         released.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
         r.set_content(descriptorXML(R"(<version value="2.0"/>)"), "text/xml");
     });
-    server.start();
-    app::config().updateServer = server.url("");
-    RunLoop::main().useRealClock();
+    useUpdateServer(server);
     delegate->applicationDidBecomeActive(ui::Application::shared());
     std::weak_ptr<app::AppDelegate> weak = delegate;
     ui::Application::shared().setDelegate(nullptr);

@@ -71,13 +71,15 @@ struct Transfer {
 
 // What went wrong, in words that say which failure it was.
 std::string describeFailure(CURL* curl, CURLcode code, const Transfer& transfer,
-                            const LoadLimits& limits, long connectMs, long totalMs,
+                            const LoadLimits& limits, long connectMs, long totalMs, long idleMs,
                             const char* detail) {
     std::string why = detail && *detail ? detail : curl_easy_strerror(code);
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT: {
-            // libcurl's own text says whether the connection or the whole
-            // transfer ran out of time.
+            // libcurl's own text says whether the connection, the idle limit
+            // ("Operation too slow") or the whole transfer ran out of time.
+            if (idleMs > 0 && why.find("too slow") != std::string::npos)
+                return "timed out after " + secondsText(idleMs) + " (idle): " + why;
             bool connecting = why.find("onnect") != std::string::npos;
             return "timed out after " + secondsText(connecting ? connectMs : totalMs) + " (" +
                    (connecting ? "connecting" : "transfer") + "): " + why;
@@ -142,12 +144,20 @@ Result<HTTPResponse> transfer(const HTTPRequest& request) {
     LoadLimits defaults;
     long connectMs = milliseconds(limits.connectTimeoutSeconds, defaults.connectTimeoutSeconds);
     long totalMs = milliseconds(limits.totalTimeoutSeconds, defaults.totalTimeoutSeconds);
+    // libcurl counts the idle time in whole seconds.
+    long idleSeconds = 0;
+    if (std::isfinite(limits.idleTimeoutSeconds) && limits.idleTimeoutSeconds > 0)
+        idleSeconds = static_cast<long>(
+            std::ceil(static_cast<double>(milliseconds(limits.idleTimeoutSeconds, 1)) / 1000));
     Transfer sink;
     sink.maxBytes = limits.maxBytes;
     char detail[CURL_ERROR_SIZE] = {};
 
     curl_slist* headers = nullptr;
     for (const auto& line : request.headers) headers = curl_slist_append(headers, line.c_str());
+    // libcurl would add "Expect: 100-continue" to a large body and wait for
+    // the server's go-ahead; the body goes at once instead.
+    if (request.method == "POST") headers = curl_slist_append(headers, "Expect:");
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kProtocols);
@@ -158,6 +168,11 @@ Result<HTTPResponse> transfer(const HTTPRequest& request) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+    if (idleSeconds > 0) {
+        // Idle: under one byte a second for the whole idle time.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idleSeconds);
+    }
     // A body announced as too large is refused before it comes; one that
     // does not announce its size is cut off in the write callback.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
@@ -189,8 +204,8 @@ Result<HTTPResponse> transfer(const HTTPRequest& request) {
         response.body = std::move(sink.body);
         result.emplace(std::move(response));
     } else {
-        result.emplace(
-            failure(describeFailure(curl, code, sink, limits, connectMs, totalMs, detail)));
+        result.emplace(failure(describeFailure(curl, code, sink, limits, connectMs, totalMs,
+                                               idleSeconds * 1000, detail)));
     }
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);

@@ -1,8 +1,9 @@
 #pragma once
 // Fetches the body of an http or https address on the global queue (libcurl)
 // and hands the outcome to the main thread. Every transfer is bounded by a
-// connect and a total time-out and a size limit, so a dead, silent or endless
-// server ends in a failure that says which.
+// connect and a total time-out and a size limit, and optionally an idle
+// time-out, so a dead, silent or endless server ends in a failure that says
+// which.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -16,13 +17,20 @@ struct LoadLimits {
     double connectTimeoutSeconds = 10;
     double totalTimeoutSeconds = 30;
     std::size_t maxBytes = 32 * 1024 * 1024;
+    // A transfer that moves no byte for this long has failed, however long
+    // the total time-out; 0 (or no positive number): no such limit. libcurl
+    // averages its speed over the last few seconds, so after a burst (a
+    // request body sent at once) the limit starts counting a few seconds late.
+    double idleTimeoutSeconds = 0;
 };
 
 // One request: GET, or POST of `body` (empty: a POST without a body).
 struct HTTPRequest {
     std::string method = "GET";
     std::string url;
-    std::vector<std::string> headers;  // "Name: value"
+    // "Name: value", sent as given (Content-Type, Cookie, ...); a POST's body
+    // goes at once, without waiting for a "100 Continue".
+    std::vector<std::string> headers;
     std::string body;
     LoadLimits limits;
     // Off: a reply of status 400 or more is a reply like any other, its

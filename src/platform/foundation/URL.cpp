@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace foundation {
@@ -86,6 +87,24 @@ std::string percentEncode(const std::string& text) {
         }
     }
     return out;
+}
+
+std::map<std::string, std::string> queryItems(const std::string& query, QueryPlus plus) {
+    std::map<std::string, std::string> items;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        auto end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        auto item = query.substr(start, end - start);
+        auto equals = item.find('=');
+        std::string name = item.substr(0, equals);
+        std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
+        // Before decoding, so that an escaped "%2B" stays a plus.
+        if (plus == QueryPlus::Space) std::replace(value.begin(), value.end(), '+', ' ');
+        if (!name.empty()) items.emplace(name, percentDecode(value).value_or(""));
+        start = end + 1;
+    }
+    return items;
 }
 
 }  // namespace foundation

@@ -1,6 +1,7 @@
 #pragma once
 // A parsed URL in the platform's manner: scheme, host (letter case kept),
 // path, query, and the absolute text exactly as given.
+#include <map>
 #include <optional>
 #include <string>
 
@@ -33,5 +34,14 @@ struct URLRequest {
 std::optional<std::string> percentDecode(const std::string& text);
 // Percent-encoding of everything but unreserved characters.
 std::string percentEncode(const std::string& text);
+
+// How a query's '+' reads: as itself, or as a space (as a form writes it).
+enum class QueryPlus { Literal, Space };
+
+// The items of a query ("a=1&b=%7B"), values percent-decoded (one that does
+// not decode is empty): an item without '=' has an empty value, one without
+// a name is left out, and the first of a repeated name counts.
+std::map<std::string, std::string> queryItems(const std::string& query,
+                                              QueryPlus plus = QueryPlus::Literal);
 
 }  // namespace foundation

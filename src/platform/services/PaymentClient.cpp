@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
 #include "platform/services/CallRecorder.h"
 #include "platform/services/VendorSheet.h"
 #include "platform/ui/Application.h"
@@ -55,22 +56,6 @@ nlohmann::json paidResult(const PaymentOrder& order, bool tamper) {
         transdata = transaction.dump();
     }
     return {{"RetCode", 0}, {"Signature", PaymentOrderUtility::composeSignature(transdata, sign)}};
-}
-
-std::map<std::string, std::string> queryItems(const std::string& query) {
-    std::map<std::string, std::string> items;
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        auto end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        auto item = query.substr(start, end - start);
-        auto equals = item.find('=');
-        if (equals != std::string::npos)
-            items.emplace(item.substr(0, equals),
-                          foundation::percentDecode(item.substr(equals + 1)).value_or(""));
-        start = end + 1;
-    }
-    return items;
 }
 
 std::optional<std::int64_t> statusOf(const std::string& text) {
@@ -181,7 +166,8 @@ void PaymentClient::handleOpenURL(const foundation::URL& url) {
                    Log::excerpt(url.absoluteString(), 300));
         return;
     }
-    auto items = queryItems(url.query());
+    // The result is JSON whose signature is Base64: a '+' in it is a plus.
+    auto items = foundation::queryItems(url.query());
     auto status = statusOf(items["status"]);
     auto result = nlohmann::json::parse(items["result"], nullptr, false);
     if (!status || !result.is_object()) {

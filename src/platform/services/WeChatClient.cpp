@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/UUID.h"
 #include "platform/services/CallRecorder.h"
 #include "platform/services/VendorSheet.h"
@@ -33,23 +34,6 @@ struct State {
 State& state() {
     static State s;
     return s;
-}
-
-std::map<std::string, std::string> queryItems(const std::string& query) {
-    std::map<std::string, std::string> items;
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        auto end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        auto item = query.substr(start, end - start);
-        auto equals = item.find('=');
-        std::string name = item.substr(0, equals);
-        std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
-        std::replace(value.begin(), value.end(), '+', ' ');
-        if (!name.empty()) items.emplace(name, foundation::percentDecode(value).value_or(""));
-        start = end + 1;
-    }
-    return items;
 }
 
 std::string valueOf(const std::map<std::string, std::string>& items, const std::string& name) {
@@ -204,7 +188,7 @@ bool WeChatClient::handleOpenURL(const foundation::URL& url,
         Log::write("wechat: no delegate for " + Log::excerpt(url.absoluteString(), 300));
         return false;
     }
-    auto items = queryItems(url.query());
+    auto items = foundation::queryItems(url.query(), foundation::QueryPlus::Space);
     if (url.host() == "oauth") {
         SendAuthResp response;
         response.errCode = static_cast<std::int32_t>(numberOf(items, "errCode", kErrUserCancel));

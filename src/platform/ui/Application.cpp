@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/ZoomInput.h"
 
 namespace ui {
 
@@ -140,6 +142,7 @@ void Application::reset() {
     activity_ = false;
     opened_.clear();
     opener_ = {};
+    press_.reset();
 }
 
 int applicationMain(std::shared_ptr<ApplicationDelegate> delegate,
@@ -149,6 +152,73 @@ int applicationMain(std::shared_ptr<ApplicationDelegate> delegate,
     application.launch(launchOptions);
     foundation::RunLoop::main().run();
     return 0;
+}
+
+namespace {
+Point distance(Point from, Point to) {
+    return {to.x - from.x, to.y - from.y};
+}
+}  // namespace
+
+void Application::press(Point pointInScreen) {
+    // A release the system never delivered ends the pan it left behind.
+    if (press_ && press_->panning) release(press_->last);
+    press_ = Press{pointInScreen, pointInScreen, {}, false, false};
+    auto window = keyWindow();
+    if (!window || statusBarFrame().contains(pointInScreen)) return;
+    Point inWindow{pointInScreen.x - window->frame().minX(),
+                   pointInScreen.y - window->frame().minY()};
+    auto hit = window->hitTest(inWindow);
+    // Controls keep their presses.
+    if (!hit || std::dynamic_pointer_cast<Control>(hit)) return;
+    for (auto view = hit; view; view = view->superview())
+        for (const auto& recognizer : view->panGestureRecognizers())
+            if (recognizer->isEnabled()) {
+                press_->pan = recognizer;
+                return;
+            }
+}
+
+void Application::drag(Point pointInScreen) {
+    if (!press_) return;
+    if (!std::isfinite(pointInScreen.x) || !std::isfinite(pointInScreen.y)) {
+        foundation::Log::write("application: drag to a point off the plane; ignored");
+        return;
+    }
+    press_->last = pointInScreen;
+    Point moved = distance(press_->start, pointInScreen);
+    if (!press_->moved && std::hypot(moved.x, moved.y) <= kTapSlop) return;
+    press_->moved = true;
+    auto pan = press_->pan.lock();
+    if (!pan || !pan->isEnabled()) return;
+    if (press_->panning) {
+        pan->change(moved);
+    } else {
+        press_->panning = true;
+        pan->begin(moved);
+    }
+}
+
+void Application::release(Point pointInScreen) {
+    if (!press_) return;
+    // Not yet a pan: the release may still make it one.
+    if (!press_->panning) drag(pointInScreen);
+    auto ended = std::move(*press_);
+    press_.reset();
+    if (ended.panning) {
+        if (auto pan = ended.pan.lock()) pan->end(distance(ended.start, pointInScreen));
+        return;
+    }
+    if (!ended.moved && std::isfinite(pointInScreen.x) && std::isfinite(pointInScreen.y))
+        tap(pointInScreen);
+}
+
+bool Application::zoomAtPoint(Point pointInScreen, double factor) {
+    auto window = keyWindow();
+    if (!window || statusBarFrame().contains(pointInScreen)) return false;
+    Point inWindow{pointInScreen.x - window->frame().minX(),
+                   pointInScreen.y - window->frame().minY()};
+    return ui::zoomAtPoint(*window, inWindow, factor);
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,17 @@ public:
     // A tap at a point of the screen: a tap in the status bar, or one that no
     // control takes, travels the responder chain to the delegate.
     void tap(Point pointInScreen);
+    // A press, its moves and its release at points of the screen. Released
+    // without moving further than kTapSlop it is a tap at the release
+    // point; moved further over a plain view, the nearest enabled pan
+    // recognizer at or above it follows the pointer until the release.
+    static constexpr double kTapSlop = 5;
+    void press(Point pointInScreen);
+    void drag(Point pointInScreen);
+    void release(Point pointInScreen);
+    // A wheel zoom at a point of the screen (see ZoomInput.h); true when a
+    // view zoomed.
+    bool zoomAtPoint(Point pointInScreen, double factor);
 
     // Tests: forget windows, delegate, recorded URLs and state.
     void reset();
@@ -95,6 +107,15 @@ private:
     bool activity_ = false;
     std::vector<std::string> opened_;
     std::function<bool(const std::string&)> opener_;
+    // The press under way: where it started and last was, the pan recognizer it may
+    // become, whether it has moved beyond a tap and whether it is a pan.
+    struct Press {
+        Point start, last;
+        std::weak_ptr<PanGestureRecognizer> pan;
+        bool moved = false;
+        bool panning = false;
+    };
+    std::optional<Press> press_;
 };
 
 // The platform's application main: installs the delegate, launches, runs the

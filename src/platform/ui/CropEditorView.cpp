@@ -19,6 +19,14 @@ std::shared_ptr<CropEditorView> CropEditorView::create(Rect frame) {
     return view;
 }
 
+bool CropEditorView::zoomBy(double factor) const {
+    // Copied first: the handler may drop the view with its editor.
+    auto handler = zoomHandler_;
+    if (!handler) return false;
+    handler(factor);
+    return true;
+}
+
 void CropEditorView::setImage(std::shared_ptr<graphics::Image> image) {
     image_ = std::move(image);
     setNeedsDisplay();

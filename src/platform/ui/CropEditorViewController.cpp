@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WeakSelf.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TintedButton.h"
 
@@ -164,6 +165,16 @@ void CropEditorViewController::loadView() {
     cropView_ =
         CropEditorView::create(Rect::make(0, 0, bounds.width(), bounds.height() - kToolbarHeight));
     root->addSubview(cropView_);
+    // A drag moves the picture with the pointer, step by step; the wheel
+    // zooms it as the zoom controls do.
+    cropView_->addGestureRecognizer(PanGestureRecognizer::create(
+        foundation::weakCall(this, [](CropEditorViewController& self, PanGestureRecognizer& pan) {
+            Point step = pan.translation();
+            self.panBy(step.x, step.y);
+            pan.setTranslation({});
+        })));
+    cropView_->setZoomHandler(foundation::weakCall(
+        this, [](CropEditorViewController& self, double factor) { self.zoomBy(factor); }));
 
     auto nib = Nib::load(nibName_, bundleDirectory_);
     if (!nib) {

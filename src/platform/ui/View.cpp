@@ -284,4 +284,10 @@ void View::addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& rec
     recognizers_.push_back(recognizer);
 }
 
+void View::addGestureRecognizer(const std::shared_ptr<PanGestureRecognizer>& recognizer) {
+    if (!recognizer) return;
+    recognizer->view_ = weak_from_this();
+    panRecognizers_.push_back(recognizer);
+}
+
 }  // namespace ui

@@ -11,6 +11,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 namespace ui {
@@ -80,6 +81,11 @@ public:
     void addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<TapGestureRecognizer>>& gestureRecognizers() const {
         return recognizers_;
+    }
+    // Pan recognizers on this view (see PanGestureRecognizer.h).
+    void addGestureRecognizer(const std::shared_ptr<PanGestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<PanGestureRecognizer>>& panGestureRecognizers() const {
+        return panRecognizers_;
     }
 
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
@@ -166,6 +172,7 @@ private:
     AffineTransform transform_;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<TapGestureRecognizer>> recognizers_;
+    std::vector<std::shared_ptr<PanGestureRecognizer>> panRecognizers_;
     std::weak_ptr<View> superview_;
     std::weak_ptr<ViewController> controller_;
 };
