@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "FuzzedApplication.h"
 #include "platform/engine/scripted/ScriptedEngine.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -63,24 +64,9 @@ bool isUTF8(const std::string& text) {
 
 }  // namespace
 
-// As tests/lsan.supp for the unit tests: fontconfig keeps its font caches
-// (made when a sheet or an alert measures its text) for the life of the
-// process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    foundation::Log::setEchoToStderr(false);
+    fuzzing::setUpFuzzedApplication();
     services::CallRecorder::setEcho(false);
-    foundation::RunLoop::main().useManualClock();
-    engine::ScriptedEngine::install();
-    engine::ScriptedEngine::setAnswersScriptsLater(false);
-    // Every http and https transfer goes to a closed port: refused at once.
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-        setenv(name, "http://127.0.0.1:1", 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
     ui::PhotoAlbum::setDirectory(
         (std::filesystem::temp_directory_path() / "qrln-fuzz-album").string());
     return 0;

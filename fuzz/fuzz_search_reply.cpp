@@ -21,6 +21,7 @@
 #include <string_view>
 #include <thread>
 
+#include "FuzzedApplication.h"
 #include "platform/engine/scripted/ScriptedEngine.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
@@ -49,22 +50,8 @@ std::size_t itemsIn(const nlohmann::json& reply) {
 
 }  // namespace
 
-// As tests/lsan.supp for the unit tests: fontconfig keeps its font caches for
-// the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    foundation::Log::setEchoToStderr(false);
-    foundation::RunLoop::main().useManualClock();
-    engine::ScriptedEngine::install();
-    engine::ScriptedEngine::setAnswersScriptsLater(false);
-    // Every http and https transfer goes to a closed port: refused at once.
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-        setenv(name, "http://127.0.0.1:1", 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
+    fuzzing::setUpFuzzedApplication();
     return 0;
 }
 

@@ -19,6 +19,7 @@
 
 #include "../common/LoopbackHttpServer.h"
 #include "../common/TestPhotos.h"
+#include "UploadAskingPage.h"
 #include "UploadService.h"
 #include "WindowDriver.h"
 
@@ -33,29 +34,11 @@ public:
         auto& server = http_.server();
         demo::UploadService::addRoutes(server);
         server.Get("/ask", [this](const httplib::Request&, httplib::Response& response) {
-            Json args = {{"uploadCgi", url("/upload")},
-                         {"callbackWeb", "uploaded"},
-                         {"uploadName", "portrait"},
-                         {"uploadWidth", 600},
-                         {"uploadHeight", 300}};
-            response.set_content(
-                "<!doctype html><html><head><meta charset='utf-8'><title>crop</title></head>"
-                "<body><p>crop</p><script>\n"
-                "function startUploadPopup() {}\n"
-                "function closeUploadPopup() {}\n"
-                "function uploaded(reply) {}\n"
-                "var args = " +
-                    args.dump() +
-                    ";\n"
-                    "args.uploadCgi = encodeURIComponent(args.uploadCgi);\n"
-                    "window.addEventListener('load', function () {\n"
-                    "  setTimeout(function () {\n"
-                    "    location.href = 'qrlncall://app_util_uploadPic?p=' +\n"
-                    "        encodeURIComponent(JSON.stringify(args));\n"
-                    "  }, 300);\n"
-                    "});\n"
-                    "</script></body></html>",
-                "text/html; charset=utf-8");
+            response.set_content(uploadAskingPage("crop", url("/upload"), 600, 300,
+                                                  "function startUploadPopup() {}\n"
+                                                  "function closeUploadPopup() {}\n"
+                                                  "function uploaded(reply) {}\n"),
+                                 "text/html; charset=utf-8");
         });
         http_.start();
     }

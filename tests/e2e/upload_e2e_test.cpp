@@ -21,6 +21,7 @@
 
 #include "../common/LoopbackHttpServer.h"
 #include "../common/TestPhotos.h"
+#include "UploadAskingPage.h"
 #include "UploadService.h"
 #include "WindowDriver.h"
 
@@ -79,31 +80,19 @@ public:
 private:
     // The page: a session cookie, the three page functions, the command.
     std::string page(const std::string& width, const std::string& height) const {
-        Json args = {
-            {"uploadCgi", url("/upload")}, {"callbackWeb", "uploaded"}, {"uploadName", "portrait"}};
-        if (!width.empty()) args["uploadWidth"] = std::stoi(width);
-        if (!height.empty()) args["uploadHeight"] = std::stoi(height);
-        return "<!doctype html><html><head><meta charset='utf-8'><title>upload</title></head>"
-               "<body><p>upload</p><script>\n"
-               "document.cookie = 'e2e_session=abc123; path=/';\n"
-               "function report(event, reply) {\n"
-               "  fetch('/report?event=' + event + '&reply=' +\n"
-               "        encodeURIComponent(reply === undefined ? '' : JSON.stringify(reply)));\n"
-               "}\n"
-               "function startUploadPopup() { report('start'); }\n"
-               "function closeUploadPopup() { report('close'); }\n"
-               "function uploaded(reply) { report('uploaded', reply); }\n"
-               "var args = " +
-               args.dump() +
-               ";\n"
-               "args.uploadCgi = encodeURIComponent(args.uploadCgi);\n"
-               "window.addEventListener('load', function () {\n"
-               "  setTimeout(function () {\n"
-               "    location.href = 'qrlncall://app_util_uploadPic?p=' +\n"
-               "        encodeURIComponent(JSON.stringify(args));\n"
-               "  }, 300);\n"
-               "});\n"
-               "</script></body></html>";
+        auto size = [](const std::string& text) {
+            return text.empty() ? std::nullopt : std::optional<int>(std::stoi(text));
+        };
+        return uploadAskingPage(
+            "upload", url("/upload"), size(width), size(height),
+            "document.cookie = 'e2e_session=abc123; path=/';\n"
+            "function report(event, reply) {\n"
+            "  fetch('/report?event=' + event + '&reply=' +\n"
+            "        encodeURIComponent(reply === undefined ? '' : JSON.stringify(reply)));\n"
+            "}\n"
+            "function startUploadPopup() { report('start'); }\n"
+            "function closeUploadPopup() { report('close'); }\n"
+            "function uploaded(reply) { report('uploaded', reply); }\n");
     }
 
     test_http::LoopbackHttpServer http_;

@@ -10,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -43,6 +44,7 @@ protected:
         PlatformTest::TearDown();
     }
 
+public:
     // A key window of the screen's size showing the controller.
     static std::shared_ptr<ui::Window> showInWindow(
         const std::shared_ptr<ui::ViewController>& root) {
@@ -85,6 +87,27 @@ private:
     }
     std::string name_;
     std::vector<std::string>* journal_ = nullptr;
+};
+
+// The gesture tests' scene: a window showing `root`, whose view holds
+// `outer` (0, 100, 375, 300) with `inner` (0, 0, 200, 100) and a 50-point
+// `button` at (250, 0) inside it.
+struct NestedViewsScene {
+    NestedViewsScene() {
+        outer->addSubview(inner);
+        outer->addSubview(button);
+        root->view()->addSubview(outer);
+    }
+    NestedViewsScene(const NestedViewsScene&) = delete;
+    NestedViewsScene& operator=(const NestedViewsScene&) = delete;
+
+    std::vector<std::string> journal;
+    std::shared_ptr<RecordingController> root = RecordingController::make("root", &journal);
+    std::shared_ptr<ui::Window> window = UiTest::showInWindow(root);
+    std::shared_ptr<ui::View> outer = ui::View::create(ui::Rect::make(0, 100, 375, 300));
+    std::shared_ptr<ui::View> inner = ui::View::create(ui::Rect::make(0, 0, 200, 100));
+    std::shared_ptr<ui::Button> button =
+        ui::Button::create(ui::ButtonType::Custom, ui::Rect::make(250, 0, 50, 50));
 };
 
 // An application delegate that records touches and incoming URLs.

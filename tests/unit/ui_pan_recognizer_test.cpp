@@ -29,27 +29,19 @@ protected:
 };
 
 TEST_F(PanRecognizerTest, APressThatMovesIsAPanAndOneThatStaysIsATap) {
-    std::vector<std::string> journal;
-    auto root = RecordingController::make("root", &journal);
-    auto window = showInWindow(root);
-    auto outer = ui::View::create(ui::Rect::make(0, 100, 375, 300));
-    auto inner = ui::View::create(ui::Rect::make(0, 0, 200, 100));
-    auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect::make(250, 0, 50, 50));
-    outer->addSubview(inner);
-    outer->addSubview(button);
-    root->view()->addSubview(outer);
+    NestedViewsScene scene;
     std::vector<Step> outerSteps, innerSteps;
     std::vector<std::string> taps;
     auto outerPan = recorder(&outerSteps);
     auto innerPan = recorder(&innerSteps);
-    outer->addGestureRecognizer(outerPan);
-    inner->addGestureRecognizer(innerPan);
+    scene.outer->addGestureRecognizer(outerPan);
+    scene.inner->addGestureRecognizer(innerPan);
     auto outerTap = ui::TapGestureRecognizer::create([&] { taps.push_back("outer"); });
-    outer->addGestureRecognizer(outerTap);
-    button->addTarget(ui::ControlEvent::TouchUpInside,
-                      [&](ui::Control&, const ui::TouchEvent&) { taps.push_back("button"); });
-    EXPECT_EQ(innerPan->view(), inner);
-    EXPECT_EQ(outer->panGestureRecognizers().size(), 1u);
+    scene.outer->addGestureRecognizer(outerTap);
+    scene.button->addTarget(ui::ControlEvent::TouchUpInside,
+                            [&](ui::Control&, const ui::TouchEvent&) { taps.push_back("button"); });
+    EXPECT_EQ(innerPan->view(), scene.inner);
+    EXPECT_EQ(scene.outer->panGestureRecognizers().size(), 1u);
 
     using S = ui::GestureState;
     auto& app = ui::Application::shared();
@@ -98,11 +90,11 @@ TEST_F(PanRecognizerTest, APressThatMovesIsAPanAndOneThatStaysIsATap) {
     app.press({10, 110});
     app.drag({80, 110});
     app.release({80, 110});
-    journal.clear();
+    scene.journal.clear();
     app.press({10, 110});
     app.release({10, 110});
     EXPECT_TRUE(outerSteps.empty());
-    EXPECT_EQ(journal, std::vector<std::string>{"root.touches"});
+    EXPECT_EQ(scene.journal, std::vector<std::string>{"root.touches"});
 }
 
 TEST_F(PanRecognizerTest, TranslationCountsFromWhereItWasSetAndBadPointsKeepTheLast) {

@@ -6,24 +6,11 @@
 #include <cmath>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/PangoFont.h"
 
 namespace ui {
 
 namespace {
-
-// As the labels do: a CJK face after the asked family, for Chinese glyphs.
-constexpr const char* kCJKFallback = "WenQuanYi Micro Hei";
-
-PangoFontDescription* describe(const graphics::Font& font) {
-    std::string family = font.family.empty() || font.family == "sans-serif" ? "Sans" : font.family;
-    family += std::string(",") + kCJKFallback;
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, family.c_str());
-    double size = font.pointSize > 0 && std::isfinite(font.pointSize) ? font.pointSize : 17;
-    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    return desc;
-}
 
 guint16 channel(double value) {
     double clamped = std::isfinite(value) ? std::fmin(1.0, std::fmax(0.0, value)) : 0;
@@ -60,7 +47,7 @@ void configure(PangoLayout* layout, const graphics::AttributedString& text,
         return;  // byte offsets of the ranges no longer hold
     }
     pango_layout_set_text(layout, s.data(), static_cast<int>(s.size()));
-    PangoFontDescription* base = describe(defaults.font);
+    PangoFontDescription* base = pangoFontDescription(defaults.font);
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
 
@@ -80,7 +67,7 @@ void configure(PangoLayout* layout, const graphics::AttributedString& text,
                    end);
         }
         if (a.font) {
-            PangoFontDescription* desc = describe(*a.font);
+            PangoFontDescription* desc = pangoFontDescription(*a.font);
             insert(list, pango_attr_font_desc_new(desc), start, end);
             pango_font_description_free(desc);
         }

@@ -7,26 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/PangoFont.h"
 
 namespace ui {
 
 namespace {
-
-// The default sans face may lack Chinese; naming a CJK face after the asked
-// family lets pango take glyphs from it where the first has none.
-constexpr const char* kCJKFallback = "WenQuanYi Micro Hei";
-
-PangoFontDescription* describe(const graphics::Font& font) {
-    std::string family = font.family.empty() || font.family == "sans-serif" ? "Sans" : font.family;
-    family += std::string(",") + kCJKFallback;
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, family.c_str());
-    // Our user space is in points, so a point size is an absolute size.
-    double size = font.pointSize > 0 && std::isfinite(font.pointSize) ? font.pointSize : 17;
-    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    return desc;
-}
 
 std::string validUTF8(const std::string& text) {
     if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
@@ -49,7 +34,7 @@ void unhintMetrics(PangoContext* context) {
 
 void configure(PangoLayout* layout, const std::string& text, const graphics::Font& font,
                double width, int lines, TextAlignment alignment) {
-    PangoFontDescription* desc = describe(font);
+    PangoFontDescription* desc = pangoFontDescription(font);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
     std::string valid = validUTF8(text);
