@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -18,15 +19,21 @@ namespace {
 
 constexpr std::size_t kPayloadBytes = 256 * 1024;
 
-// Runs in the child until killed: every round stores a new version.
-[[noreturn]] void writeForever(const std::string& directory) {
+// Runs in the child until killed: every round stores a new version. The
+// letters go on from the one stored, so every run adds versions of its own
+// even when a loaded machine lets a child finish only a round or two.
+[[noreturn]] void writeForever(const std::string& directory,
+                               const std::function<void()>& reportProgress) {
     auto& defaults = foundation::UserDefaults::standard();
     defaults.setStorageDirectory(directory);
-    for (unsigned round = 0;; ++round) {
+    const std::string stored = defaults.stringForKey("payload").value_or("");
+    const unsigned first = stored.empty() ? 0 : static_cast<unsigned>(stored[0] - 'a' + 1);
+    for (unsigned round = first;; ++round) {
         defaults.setObject("vemkoreviewed", round % 2 ? "1" : "0");
         // One letter throughout: a mix of two rounds shows at once.
         defaults.setObject("payload",
                            std::string(kPayloadBytes, static_cast<char>('a' + round % 26)));
+        reportProgress();
     }
 }
 
@@ -45,7 +52,8 @@ TEST(DefaultsKillTest, AKilledWriteLeavesTheOldFileOrTheNewOne) {
     for (int run = 0; run < 25; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         ASSERT_NO_FATAL_FAILURE(testing_support::killWhileWorking(
-            [&] { writeForever(directory); }, std::chrono::milliseconds(delayMs(random))));
+            [&](const auto& reportProgress) { writeForever(directory, reportProgress); },
+            std::chrono::milliseconds(delayMs(random))));
         nlohmann::json stored;
         ASSERT_NO_FATAL_FAILURE(testing_support::readWholeJson(path, stored));
         ASSERT_TRUE(stored.is_object());

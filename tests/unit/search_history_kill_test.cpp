@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -24,11 +25,14 @@ std::string oldEntry(int i) {
     return "旧关键词" + std::to_string(i) + std::string(60, 'x');
 }
 
-[[noreturn]] void searchForever(const std::string& directory) {
+[[noreturn]] void searchForever(const std::string& directory,
+                                const std::function<void()>& reportProgress) {
     foundation::UserDefaults::standard().setStorageDirectory(directory);
     auto screen = app::SearchViewController::create();
-    for (int round = 0;; ++round)
+    for (int round = 0;; ++round) {
         screen->setSearchArrayByUserDefaults("新" + std::to_string(round));
+        reportProgress();
+    }
 }
 
 TEST(SearchHistoryKillTest, AKilledWriteLeavesTheOldHistoryOrANewerOne) {
@@ -48,7 +52,8 @@ TEST(SearchHistoryKillTest, AKilledWriteLeavesTheOldHistoryOrANewerOne) {
                            foundation::UserDefaults::Value(old));
         const std::string path = defaults.storagePath();
         ASSERT_NO_FATAL_FAILURE(testing_support::killWhileWorking(
-            [&] { searchForever(directory); }, std::chrono::milliseconds(delayMs(random))));
+            [&](const auto& reportProgress) { searchForever(directory, reportProgress); },
+            std::chrono::milliseconds(delayMs(random))));
         nlohmann::json stored;
         ASSERT_NO_FATAL_FAILURE(testing_support::readWholeJson(path, stored));
         const auto& history = stored[app::SearchViewController::kHistoryKey];
