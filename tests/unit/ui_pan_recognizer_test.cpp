@@ -144,6 +144,8 @@ TEST_F(PanRecognizerTest, CropEditorMovesThePictureWithTheDragAndZoomsWithTheWhe
     auto crop = editor->cropView();
     ASSERT_TRUE(crop);
     window->layoutIfNeeded();
+    // Zoomed in, the picture has room to move both ways over the box.
+    editor->zoomBy(2);
     ui::Rect before = crop->imageRect();
     ASSERT_GT(before.width(), 0);
 
@@ -166,13 +168,13 @@ TEST_F(PanRecognizerTest, CropEditorMovesThePictureWithTheDragAndZoomsWithTheWhe
 
     // The wheel over the picture zooms it; elsewhere nothing.
     EXPECT_TRUE(app.zoomAtPoint(start, 2));
-    EXPECT_DOUBLE_EQ(editor->zoomScale(), 2);
+    EXPECT_DOUBLE_EQ(editor->zoomScale(), 4);
     EXPECT_DOUBLE_EQ(crop->imageRect().width(), before.width() * 2);
     EXPECT_FALSE(app.zoomAtPoint(start, std::nan("")));
     EXPECT_FALSE(app.zoomAtPoint(start, 0));
     EXPECT_FALSE(app.zoomAtPoint({start.x, 660}, 2));  // the toolbar
     EXPECT_FALSE(app.zoomAtPoint({start.x, 5}, 2));    // the status bar
-    EXPECT_DOUBLE_EQ(editor->zoomScale(), 2);
+    EXPECT_DOUBLE_EQ(editor->zoomScale(), 4);
 
     // Gone with its view: the recognizer no longer reaches the editor.
     std::weak_ptr<BareCropEditor> weak = editor;

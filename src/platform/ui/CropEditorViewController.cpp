@@ -46,6 +46,7 @@ CropEditorViewController::~CropEditorViewController() = default;
 
 void CropEditorViewController::setCropSize(Size size) {
     cropSize_ = size;
+    keepPictureOverBox();
     if (isViewLoaded()) updateCropView();
 }
 
@@ -85,6 +86,7 @@ void CropEditorViewController::panBy(double dx, double dy) {
     shownBox(&k);
     origin_.x += dx / k;
     origin_.y += dy / k;
+    keepPictureOverBox();
     if (isViewLoaded()) updateCropView();
 }
 
@@ -97,7 +99,24 @@ void CropEditorViewController::zoomBy(double factor) {
     origin_ = {centre.x - (centre.x - origin_.x) * applied,
                centre.y - (centre.y - origin_.y) * applied};
     zoom_ = next;
+    keepPictureOverBox();
     if (isViewLoaded()) updateCropView();
+}
+
+void CropEditorViewController::keepPictureOverBox() {
+    if (!sourceImage_) return;
+    Size shown = sourceImage_->size();
+    double s = fillScale() * zoom_;
+    // A picture at least as large as the box keeps covering it, so no drag
+    // puts black into the crop; a smaller one (zoomed out below filling)
+    // stays wholly inside it.
+    auto keep = [](double origin, double picture, double box) {
+        if (!std::isfinite(origin)) return (box - picture) / 2;  // centred
+        double low = std::min(0.0, box - picture), high = std::max(0.0, box - picture);
+        return std::clamp(origin, low, high);
+    };
+    origin_ = {keep(origin_.x, shown.width * s, cropSize_.width),
+               keep(origin_.y, shown.height * s, cropSize_.height)};
 }
 
 void CropEditorViewController::done() {

@@ -10,8 +10,9 @@
 // its outlets in setOutlet.
 //
 // The zoom is relative to the picture filling the box (1 after reset) and
-// stays within the minimum and maximum. The box as shown is fitted into the
-// picture area when larger, keeping its aspect; the output does not change.
+// stays within the minimum and maximum. A picture that fills the box cannot
+// be moved off any of its edges; one zoomed out below that stays inside it. The box as shown is
+// fitted into the picture area when larger, keeping its aspect; the output does not change.
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +81,8 @@ protected:
     virtual void setOutlet(const std::string& /*name*/, const std::shared_ptr<Control>& /*c*/) {}
 
 private:
+    // Moves the picture back over the box after a move, zoom or new box.
+    void keepPictureOverBox();
     // Where the picture and the box stand in the view, from the model.
     void updateCropView();
     Rect pictureArea() const;
