@@ -1,8 +1,10 @@
 // A query's items as the vendor stand-ins read their return URLs: split on
-// '&', values percent-decoded, '+' read as the caller says.
+// '&', values percent-decoded, '+' read as the caller says; integer values
+// read whole.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/URL.h"
@@ -36,6 +38,30 @@ TEST(QueryItems, SplitDecodeAndPlus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(queryItems(c.query, c.plus), c.items);
+    }
+}
+
+TEST(QueryItems, IntegerValues) {
+    struct Case {
+        std::string value;
+        std::optional<long long> number;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"-2", -2},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", std::nullopt},  // out of range, not wrapped
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.value + "\"");
+        EXPECT_EQ(foundation::queryInteger(c.value), c.number);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace foundation {
 
@@ -105,6 +106,14 @@ std::map<std::string, std::string> queryItems(const std::string& query, QueryPlu
         start = end + 1;
     }
     return items;
+}
+
+std::optional<long long> queryInteger(std::string_view value) {
+    long long number = 0;
+    const char* end = value.data() + value.size();
+    auto [next, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc() || next != end || value.empty()) return std::nullopt;
+    return number;
 }
 
 }  // namespace foundation

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace foundation {
 
@@ -43,5 +44,9 @@ enum class QueryPlus { Literal, Space };
 // a name is left out, and the first of a repeated name counts.
 std::map<std::string, std::string> queryItems(const std::string& query,
                                               QueryPlus plus = QueryPlus::Literal);
+
+// A query value that is a whole decimal integer ("-12"); nothing for any
+// other text, a sign alone, a plus sign or a number out of range.
+std::optional<long long> queryInteger(std::string_view value);
 
 }  // namespace foundation

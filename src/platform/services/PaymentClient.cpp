@@ -58,15 +58,6 @@ nlohmann::json paidResult(const PaymentOrder& order, bool tamper) {
     return {{"RetCode", 0}, {"Signature", PaymentOrderUtility::composeSignature(transdata, sign)}};
 }
 
-std::optional<std::int64_t> statusOf(const std::string& text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return std::nullopt;
-    for (std::size_t j = i; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9') return std::nullopt;
-    return std::stoll(text);
-}
-
 }  // namespace
 
 PaymentOrder PaymentOrderUtility::getOrderDataWithTransid(const std::string& transid) const {
@@ -168,7 +159,7 @@ void PaymentClient::handleOpenURL(const foundation::URL& url) {
     }
     // The result is JSON whose signature is Base64: a '+' in it is a plus.
     auto items = foundation::queryItems(url.query());
-    auto status = statusOf(items["status"]);
+    auto status = foundation::queryInteger(items["status"]);
     auto result = nlohmann::json::parse(items["result"], nullptr, false);
     if (!status || !result.is_object()) {
         Log::write("payment: malformed answer taken as failed: " +

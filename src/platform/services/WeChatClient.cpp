@@ -44,13 +44,7 @@ std::string valueOf(const std::map<std::string, std::string>& items, const std::
 // A number from a query value; `fallback` when it is none.
 long long numberOf(const std::map<std::string, std::string>& items, const std::string& name,
                    long long fallback) {
-    auto text = valueOf(items, name);
-    if (text.empty() || text.size() > 18) return fallback;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return fallback;
-    for (std::size_t j = i; j < text.size(); ++j)
-        if (!std::isdigit(static_cast<unsigned char>(text[j]))) return fallback;
-    return std::stoll(text);
+    return foundation::queryInteger(valueOf(items, name)).value_or(fallback);
 }
 
 // WeChat hands control back: the system opens the application's return URL.
