@@ -1,8 +1,9 @@
 // Dragging and wheeling the crop editor end to end, with the real window
 // under Xvfb: a page asks for an upload, the album's picture is picked, and
-// a real mouse drag through xdotool moves the picture under the crop box by
-// the dragged distance; a wheel notch over it zooms it in; a plain click on
-// the picture area moves nothing. With QRLN_E2E_SHOT_DIR set, the screen
+// wheel notches over the picture zoom it in, a real mouse drag through
+// xdotool moves it under the crop box by the dragged distance and a far drag
+// stops where its edge meets the box; a plain click on the picture area
+// moves nothing. With QRLN_E2E_SHOT_DIR set, the screen
 // before and after the drag is kept there as X window dumps.
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -124,8 +125,21 @@ TEST_F(CropDragEndToEnd, MouseDragMovesThePictureAndTheWheelZoomsIt) {
     ASSERT_NO_FATAL_FAILURE(click(from));
     ASSERT_NO_FATAL_FAILURE(shoot("before"));
 
-    // Pressed, moved in steps, released: 60 right and 30 up.
     auto at = [](double value) { return std::to_string(static_cast<int>(value)); };
+    // Four wheel notches up over the picture zoom it in (1.1 times each),
+    // which gives it room to move over the box in both directions.
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({"mousemove", "--window", window, at(from.x), at(from.y), "sleep", "0.1", "click",
+                 "--repeat", "4", "--delay", "50", "4"}));
+    const double filledWidth = before[2].get<double>();
+    auto zoomed = waitForView([&](const Json& view) {
+        return isCropView(view) && view["imageRect"][2].get<double>() > filledWidth * 1.46;
+    });
+    ASSERT_FALSE(zoomed.is_null()) << "the wheel did not zoom";
+    ASSERT_NO_FATAL_FAILURE(shoot("after-wheel"));
+    Json beforeDrag = zoomed["imageRect"];
+
+    // Pressed, moved in steps, released: 60 right and 30 up.
     std::vector<std::string> drag = {"mousemove", "--window",  window, at(from.x),
                                      at(from.y),  "mousedown", "1"};
     for (int step = 1; step <= 6; ++step)
@@ -133,24 +147,34 @@ TEST_F(CropDragEndToEnd, MouseDragMovesThePictureAndTheWheelZoomsIt) {
                                  at(from.x + 10 * step), at(from.y - 5 * step)});
     drag.insert(drag.end(), {"sleep", "0.1", "mouseup", "1"});
     ASSERT_NO_FATAL_FAILURE(xdotool(drag));
-    auto moved = waitForPictureOtherThan(before);
+    auto moved = waitForPictureOtherThan(beforeDrag);
     ASSERT_FALSE(moved.is_null()) << "the picture did not move; app output:\n" << app->output();
     // Settled: the release may come after the first change was seen.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     moved = waitForView(isCropView);
     Json after = moved["imageRect"];
-    EXPECT_NEAR(after[0].get<double>() - before[0].get<double>(), 60, 1) << after << before;
-    EXPECT_NEAR(after[1].get<double>() - before[1].get<double>(), -30, 1) << after << before;
-    EXPECT_EQ(after[2], before[2]);
-    EXPECT_EQ(after[3], before[3]);
+    EXPECT_NEAR(after[0].get<double>() - beforeDrag[0].get<double>(), 60, 1) << after << beforeDrag;
+    EXPECT_NEAR(after[1].get<double>() - beforeDrag[1].get<double>(), -30, 1)
+        << after << beforeDrag;
+    EXPECT_EQ(after[2], beforeDrag[2]);
+    EXPECT_EQ(after[3], beforeDrag[3]);
     ASSERT_NO_FATAL_FAILURE(shoot("after-drag"));
 
-    // A wheel notch up over the picture zooms in.
-    ASSERT_NO_FATAL_FAILURE(xdotool(
-        {"mousemove", "--window", window, at(from.x), at(from.y), "sleep", "0.1", "click", "4"}));
-    auto zoomed = waitForPictureOtherThan(after);
-    ASSERT_FALSE(zoomed.is_null()) << "the wheel did not zoom";
-    EXPECT_GT(zoomed["imageRect"][2].get<double>(), after[2].get<double>());
-    ASSERT_NO_FATAL_FAILURE(shoot("after-wheel"));
+    // Dragged much further, the picture stops where its edge meets the box.
+    drag = {"mousemove", "--window", window, at(from.x), at(from.y), "mousedown", "1"};
+    for (int step = 1; step <= 6; ++step)
+        drag.insert(drag.end(), {"sleep", "0.05", "mousemove", "--window", window,
+                                 at(from.x + 25 * step), at(from.y + 25 * step)});
+    drag.insert(drag.end(), {"sleep", "0.1", "mouseup", "1"});
+    ASSERT_NO_FATAL_FAILURE(xdotool(drag));
+    auto stopped = waitForPictureOtherThan(after);
+    ASSERT_FALSE(stopped.is_null()) << "the picture did not move";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stopped = waitForView(isCropView);
+    const Json& picture = stopped["imageRect"];
+    const Json& box = stopped["cropRect"];
+    EXPECT_NEAR(picture[0].get<double>(), box[0].get<double>(), 0.01) << picture << box;
+    EXPECT_NEAR(picture[1].get<double>(), box[1].get<double>(), 0.01) << picture << box;
+    ASSERT_NO_FATAL_FAILURE(shoot("after-far-drag"));
     quit(*app);
 }
