@@ -58,8 +58,17 @@ bool saveEnded() {
     return false;
 }
 
+// Valid UTF-8 with NUL bytes allowed ("%00" decodes to U+0000): every
+// piece between NULs is valid to GLib, which refuses the NUL itself.
 bool isUTF8(const std::string& text) {
-    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nul = text.find('\0', start);
+        std::size_t end = nul == std::string::npos ? text.size() : nul;
+        if (!g_utf8_validate_len(text.data() + start, end - start, nullptr)) return false;
+        if (nul == std::string::npos) return true;
+        start = nul + 1;
+    }
 }
 
 }  // namespace

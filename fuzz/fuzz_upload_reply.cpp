@@ -3,8 +3,9 @@
 // unescaped on purpose, into the call of the page's callback.
 //
 // Input: byte 0 picks the callback name (bit 0: none, else "uploaded");
-// the rest is the reply body. Checked: a body that is valid UTF-8 gives
-// exactly "javascript:NAME(BODY)"; any other body gives the failure form
+// the rest is the reply body. Checked: a body that is valid UTF-8 (a NUL
+// byte is U+0000, valid like any other character) gives exactly
+// "javascript:NAME(BODY)"; any other body gives the failure form
 // "javascript:NAME((null))"; a missing name is written "(null)"; the
 // multipart body around the same bytes always opens with CR LF and ends
 // with the closing delimiter.
@@ -23,6 +24,19 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+// Valid UTF-8 with NUL bytes allowed: every piece between NULs is valid
+// to GLib, which refuses the NUL itself.
+bool validWithNul(const std::string& bytes) {
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nul = bytes.find('\0', start);
+        std::size_t end = nul == std::string::npos ? bytes.size() : nul;
+        if (!g_utf8_validate_len(bytes.data() + start, end - start, nullptr)) return false;
+        if (nul == std::string::npos) return true;
+        start = nul + 1;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     auto text = app::uploadReplyText(body);
-    const bool valid = g_utf8_validate_len(body.data(), body.size(), nullptr);
+    const bool valid = validWithNul(body);
     check(text.has_value() == valid);
     if (text) check(*text == body);
 

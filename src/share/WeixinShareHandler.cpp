@@ -1,13 +1,14 @@
 #include "share/WeixinShareHandler.h"
 
-#include <glib.h>
-
 #include <cmath>
 #include <numbers>
 
 #include "app/AppConfig.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/UTF8.h"
 #include "platform/ui/AlertView.h"
 
 namespace app {
@@ -134,25 +135,32 @@ void WeixinShareHandler::fetch(
     // The step holds the handler until it has run.
     auto self = shared_from_this();
     std::string step = what;
-    foundation::DataLoader::load(
-        url, fetchLimits(),
-        [self, step, continuation = std::move(continuation)](foundation::Result<std::string> body) {
-            if (!body) {
-                Log::write("WeChat login: the " + step + " request failed: " + body.error());
+    // An HTTP error status still brings a reply: its body is read like any
+    // other, and only a failed transfer ends the login here.
+    foundation::HTTPRequest request;
+    request.url = url;
+    request.limits = fetchLimits();
+    request.failOnErrorStatus = false;
+    foundation::DataLoader::send(
+        request, [self, step, continuation = std::move(continuation)](
+                     foundation::Result<foundation::HTTPResponse> response) {
+            if (!response) {
+                Log::write("WeChat login: the " + step + " request failed: " + response.error());
                 return;
             }
-            if (!g_utf8_validate_len(body->data(), body->size(), nullptr)) {
+            const std::string& body = response->body;
+            if (!foundation::isValidUTF8(body)) {
                 Log::write("WeChat login: the " + step + " reply is not UTF-8 text");
                 return;
             }
-            auto parsed = nlohmann::json::parse(*body, nullptr, false);
-            if (parsed.is_discarded()) {
+            auto parsed = foundation::parseJson(body);
+            if (!parsed) {
                 Log::write("WeChat login: the " + step +
-                           " reply is no JSON: " + Log::excerpt(*body, 200));
+                           " reply is no JSON: " + Log::excerpt(body, 200));
                 continuation(std::nullopt);
                 return;
             }
-            continuation(parsed);
+            continuation(parsed.value());
         });
 }
 
@@ -180,38 +188,49 @@ std::shared_ptr<graphics::Image> WeixinShareHandler::scaledImage(
     return context.image();
 }
 
-void WeixinShareHandler::withThumbnail(
-    const std::string& image,
-    std::function<void(std::shared_ptr<graphics::Image>, std::shared_ptr<graphics::Image>)> done) {
-    // The picture comes from the page's server: downloaded off the main
-    // thread with time-outs, so a slow server cannot freeze the screen.
-    foundation::DataLoader::load(
-        image, kPictureLimits, [done = std::move(done)](foundation::Result<std::string> body) {
-            std::shared_ptr<graphics::Image> picture;
-            if (body) {
-                auto decoded = graphics::Image::fromData(*body);
-                if (decoded)
-                    picture = decoded.value();
-                else
-                    Log::write("WeChat share: the picture is none: " + decoded.error());
-            }
-            auto thumb = picture ? scaledImage(picture, kThumbKilobytes)
-                                 : graphics::Image::named(kThumbPlaceholder);
-            if (!thumb) Log::write(std::string("WeChat share: no picture ") + kThumbPlaceholder);
-            done(thumb, picture);
-        });
+void WeixinShareHandler::withThumbnail(const std::string& image, bool wantJpeg,
+                                       std::function<void(SharePicture)> done) {
+    // The picture comes from the page's server and may be large or hostile:
+    // downloading, decoding, measuring it as PNG for the thumbnail and
+    // encoding it as JPEG all take the global queue, so neither a slow
+    // server nor a huge picture freezes the screen.
+    foundation::DataLoader::prepare();
+    foundation::GlobalQueue::defaultPriority().async([image, wantJpeg, done = std::move(done)] {
+        SharePicture result;
+        foundation::HTTPRequest request;
+        request.url = image;
+        request.limits = kPictureLimits;
+        auto body = foundation::DataLoader::perform(request);
+        if (!body) {
+            Log::write("WeChat share: no picture: " + body.error());
+        } else {
+            auto decoded = graphics::Image::fromData(body->body);
+            if (decoded)
+                result.picture = decoded.value();
+            else
+                Log::write("WeChat share: the picture is none: " + decoded.error());
+        }
+        result.thumb = result.picture ? scaledImage(result.picture, kThumbKilobytes)
+                                      : graphics::Image::named(kThumbPlaceholder);
+        if (!result.thumb) Log::write(std::string("WeChat share: no picture ") + kThumbPlaceholder);
+        if (wantJpeg) {
+            auto whole =
+                result.picture ? result.picture : graphics::Image::named(kThumbPlaceholder);
+            if (whole) result.jpeg = whole->jpegData(1.0).valueOr("");
+        }
+        foundation::asyncOnMain([done, result] { done(result); });
+    });
 }
 
 void WeixinShareHandler::sendWebpage(const std::string& title, const std::string& description,
                                      const std::string& link, const std::string& image, int scene) {
     std::string page = link.empty() ? config().siteRootURL : link;
-    withThumbnail(image, [title, description, page, scene](std::shared_ptr<graphics::Image> thumb,
-                                                           std::shared_ptr<graphics::Image>) {
+    withThumbnail(image, false, [title, description, page, scene](SharePicture shared) {
         services::SendMessageToWXReq request;
         request.bText = false;
         request.message.title = title;
         request.message.description = description;
-        request.message.thumbImage = std::move(thumb);
+        request.message.thumbImage = std::move(shared.thumb);
         request.message.mediaObject = services::WXWebpageObject{page};
         request.scene = scene;
         WeChatClient::sendReq(request);
@@ -234,14 +253,12 @@ void WeixinShareHandler::sendLinkContentToFriends(const std::string&, const std:
 }
 
 void WeixinShareHandler::sendImage(const std::string& image, int scene) {
-    withThumbnail(image, [scene](std::shared_ptr<graphics::Image> thumb,
-                                 std::shared_ptr<graphics::Image> picture) {
-        auto whole = picture ? picture : graphics::Image::named(kThumbPlaceholder);
+    withThumbnail(image, true, [scene](SharePicture shared) {
         services::SendMessageToWXReq request;
         request.bText = false;
-        request.message.thumbImage = thumb;
+        request.message.thumbImage = std::move(shared.thumb);
         services::WXImageObject object;
-        if (whole) object.imageData = whole->jpegData(1.0).valueOr("");
+        object.imageData = std::move(shared.jpeg);
         request.message.mediaObject = std::move(object);
         request.scene = scene;
         WeChatClient::sendReq(request);

@@ -104,13 +104,17 @@ private:
     // A failed transfer or a reply that is not UTF-8 ends here.
     void fetch(const std::string& url, const char* what,
                std::function<void(const std::optional<nlohmann::json>&)> continuation);
-    // The picture at the address, downloaded on the global queue; on the
-    // main thread `done` gets its thumbnail (or the placeholder) and the
-    // picture itself (nothing when the download gave none).
-    void withThumbnail(const std::string& image,
-                       std::function<void(std::shared_ptr<graphics::Image> thumb,
-                                          std::shared_ptr<graphics::Image> picture)>
-                           done);
+    // A share's picture, made ready off the main thread: its thumbnail (or
+    // the placeholder), the picture itself (nothing when the download gave
+    // none) and, when asked for, its JPEG (the placeholder's without one).
+    struct SharePicture {
+        std::shared_ptr<graphics::Image> thumb, picture;
+        std::string jpeg;
+    };
+    // Downloads, decodes and encodes on the global queue; `done` gets the
+    // result on the main thread.
+    static void withThumbnail(const std::string& image, bool wantJpeg,
+                              std::function<void(SharePicture)> done);
     void sendWebpage(const std::string& title, const std::string& description,
                      const std::string& link, const std::string& image, int scene);
     void sendImage(const std::string& image, int scene);

@@ -70,6 +70,9 @@ std::string usage() {
            "  --feedback ok|error|error-no-msg  the feedback stand-in's answer (default ok)\n"
            "  --ads ok|fail         whether the test advertisements load (default ok)\n"
            "  --update-version V    demo only: the version its update descriptor offers\n"
+           "  --open-urls system|log  addresses the application opens: http and https go to\n"
+           "                        the desktop's default handler (default), or are only\n"
+           "                        logged; other schemes are refused either way\n"
            "  --version             the application's name and version, and WebKitGTK's\n"
            "  --help                this text\n"
            "environment:\n"
@@ -136,8 +139,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         {"--pay", {&options.payChoice, {"approve", "cancel", "tamper"}}},
         {"--feedback", {&options.feedbackChoice, {"ok", "error", "error-no-msg"}}},
         {"--ads", {&options.adsChoice, {"ok", "fail"}}},
+        {"--open-urls", {&options.openURLs, {"system", "log"}}},
     };
     bool layoutGiven = false;
+    bool openURLsGiven = false;  // its default is not empty: seen apart
     for (; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> value;
@@ -200,6 +205,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                 return {std::nullopt, name + ": one of " + allowed + ", not \"" + *value + "\""};
             }
             *target = *value;
+            if (name == "--open-urls") openURLsGiven = true;
             continue;
         }
         if (value->empty()) return {std::nullopt, name + ": empty value"};
@@ -218,7 +224,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
          !options.cameraDirectory.empty() || !options.wechatChoice.empty() ||
          !options.payChoice.empty() || !options.feedbackChoice.empty() ||
          !options.adsChoice.empty() || !options.wechatApiURL.empty() ||
-         !options.updateServerURL.empty() || !options.updateVersion.empty()))
+         !options.updateServerURL.empty() || !options.updateVersion.empty() || openURLsGiven))
         return {std::nullopt,
                 "push, open-url, dump-views, tap and open-page take only --data-dir (and "
                 "open-page --layout)"};

@@ -50,6 +50,10 @@ struct Options {
     std::string updateServerURL;
     // demo only: the version the demo's update descriptor offers.
     std::string updateVersion;
+    // What happens to the addresses the application opens: "system" hands
+    // web addresses to the desktop's default handler, "log" only logs them
+    // (tests and CI).
+    std::string openURLs = "system";
     std::string argument;  // the JSON of push, the URL of open-url; "-": standard input
     // open-page only: the navigation-bar layout of the page it opens (what a
     // pushed page has unless told otherwise).

@@ -42,7 +42,9 @@ bool sameRect(const GdkRectangle& a, const GdkRectangle& b) {
 }  // namespace
 
 DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
-    : onCloseRequest_(std::move(closeRequested)) {
+    : onCloseRequest_(std::move(closeRequested)),
+      activation_([] { ui::Application::shared().resignActive(); },
+                  [] { ui::Application::shared().becomeActive(); }) {
     graphics::Rect screen = ui::Screen::main().bounds();
     int width = static_cast<int>(std::lround(screen.width()));
     int height = static_cast<int>(std::lround(screen.height()));
@@ -55,6 +57,7 @@ DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
     g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
+    g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
 
     overlay_ = gtk_overlay_new();
     gtk_window_set_child(GTK_WINDOW(window_), overlay_);
@@ -346,6 +349,11 @@ gboolean DesktopWindow::onCloseRequest(GtkWindow*, gpointer data) {
     auto* self = static_cast<DesktopWindow*>(data);
     if (self->onCloseRequest_) self->onCloseRequest_();
     return TRUE;  // the runner decides when the window goes
+}
+
+void DesktopWindow::onActiveChanged(GObject* window, GParamSpec*, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    self->activation_.windowActiveChanged(gtk_window_is_active(GTK_WINDOW(window)));
 }
 
 }  // namespace shell

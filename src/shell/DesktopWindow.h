@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
+#include "shell/WindowActivation.h"
 
 namespace shell {
 
@@ -66,6 +67,9 @@ private:
     static gboolean onChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation,
                                     gpointer self);
     static gboolean onCloseRequest(GtkWindow* window, gpointer self);
+    // The window losing and regaining the focus resigns and activates the
+    // application.
+    static void onActiveChanged(GObject* window, GParamSpec* property, gpointer self);
 
     void tick();
     // Puts the page views' widgets where their views are, shows them in
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<ui::Window> shownWindow() const;
 
     std::function<void()> onCloseRequest_;
+    WindowActivation activation_;
     GtkWidget* window_ = nullptr;
     GtkWidget* overlay_ = nullptr;
     GtkWidget* back_ = nullptr;

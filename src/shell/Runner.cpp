@@ -33,6 +33,7 @@
 #include "platform/ui/PhotoAlbum.h"
 #include "shell/RemoteCommands.h"
 #include "shell/Screenshot.h"
+#include "shell/URLOpener.h"
 #include "shell/ViewDump.h"
 #include "web/PictureDownload.h"
 
@@ -170,6 +171,10 @@ bool Runner::prepare() {
         std::cerr << "qrln: cannot open a display (without a screen, run it under xvfb-run -a)\n";
         return false;
     }
+    // Web addresses the application opens go to the desktop's own handler
+    // (or, for tests, only to the log); other schemes go nowhere.
+    ui::Application::shared().setURLOpener(
+        makeURLOpener(options_.openURLs == "log" ? URLOpening::Log : URLOpening::System));
     ui::Pasteboard::general().setSystemWriter([](const std::string& text) {
         gdk_clipboard_set_text(gdk_display_get_clipboard(gdk_display_get_default()), text.c_str());
     });

@@ -10,6 +10,7 @@
 #include "platform/ui/URLCache.h"
 #include "platform/ui/WebView.h"
 #include "support/ImageHelpers.h"
+#include "support/WebAddress.h"
 
 namespace app {
 
@@ -121,11 +122,18 @@ void openFeedbackViewController(services::FeedbackClient* kit,
 
 void pushFeedbackLinkPage(const std::weak_ptr<ui::NavigationController>& navigation,
                           const std::string& url) {
+    // The link comes from a remote page and opens in a fresh top-level
+    // view, outside the engine's own rules for what a page may open: only
+    // web addresses are pushed, never file: or other schemes.
+    if (!isWebAddress(url)) {
+        foundation::Log::write("feedback: link refused (only http and https): " +
+                               foundation::Log::excerpt(url, 200));
+        return;
+    }
     auto page = FeedbackLinkPage::create();
     auto webView = ui::WebView::create(page->view()->bounds());
     page->addFlexibleSubview(webView);
     if (auto owner = navigation.lock()) owner->pushViewController(page, true);
-    // The text is not examined: whatever it holds is loaded.
     webView->loadRequest({url, "GET"});
 }
 

@@ -21,15 +21,15 @@ ImageEditor::~ImageEditor() {
 }
 
 void ImageEditor::setSquareAction(ui::Control&) {
-    setCropSize({320, 320});
+    setCropSize(kSquareBox);
 }
 
 void ImageEditor::setLandscapeAction(ui::Control&) {
-    setCropSize({320, 240});
+    setCropSize(kLandscapeBox);
 }
 
 void ImageEditor::setLPortraitAction(ui::Control&) {
-    setCropSize({240, 320});
+    setCropSize(kPortraitBox);
 }
 
 void ImageEditor::viewDidUnload() {

@@ -26,6 +26,10 @@ public:
     // Connected from the layout.
     std::shared_ptr<ui::TintedButton> saveButton;
 
+    // The aspect actions' boxes, in points.
+    static constexpr ui::Size kSquareBox{320, 320};
+    static constexpr ui::Size kLandscapeBox{320, 240};
+    static constexpr ui::Size kPortraitBox{240, 320};
     // The aspect actions: the crop box only, not the output width. The
     // sender is not used.
     void setSquareAction(ui::Control& sender);

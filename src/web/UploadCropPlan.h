@@ -3,6 +3,8 @@
 // crop box in points, the crop editor's output width, and whether the crop
 // it delivers is redrawn at the asked size before it is sent.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace app {
 
@@ -25,5 +27,21 @@ UploadCropPlan uploadCropPlan(std::uint64_t askedWidth, std::uint64_t askedHeigh
 // under 300 (f above 1).
 bool uploadCropNeedsRedraw(double pixelWidth, double pixelHeight, double askedWidth,
                            double askedHeight, float factor);
+
+// The largest picture an upload with a crop may make: the crop rendered at
+// the output width, in the asked shape or in any shape the editor's aspect
+// actions give it, and the redraw at the asked size. A 12-megapixel photo
+// (4032 by 3024) and a phone screen (750 by 1334) fit in every shape. A
+// picture of 40 million pixels takes 160 MB, and a crop is held about three
+// times over before it is sent (the canvas, the picture, the encoder's
+// pixels): about half a gigabyte at the worst. Larger asks come only from a
+// page that means harm or has a fault; the drawing library's own limit is
+// 32767 pixels a side.
+inline constexpr double kUploadMaxSide = 8192;
+inline constexpr double kUploadMaxPixels = 40'000'000;
+
+// Why an upload of that asked size (both above 0) is refused, for the log;
+// nothing when its pictures stay within the limits above.
+std::optional<std::string> uploadSizeRefusal(std::uint64_t askedWidth, std::uint64_t askedHeight);
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #include "web/UploadRequest.h"
 
-#include <glib.h>
+#include "platform/foundation/UTF8.h"
 
 namespace app {
 
@@ -58,7 +58,7 @@ std::string uploadRequestBody(const std::string& formName, const std::string& jp
 
 std::optional<std::string> uploadReplyText(const std::string& body) {
     // NUL bytes are valid UTF-8 and stay in the text.
-    if (!g_utf8_validate_len(body.data(), body.size(), nullptr)) return std::nullopt;
+    if (!foundation::isValidUTF8(body)) return std::nullopt;
     return body;
 }
 

@@ -262,6 +262,9 @@ private:
     // The touch protocol, for a touch URL split at ":".
     void handleTouchURL(ui::WebView& page, const std::vector<std::string>& parts);
     void touchStarted(ui::WebView& page, float x, float y);
+    // Counts touch starts, moves and ends: the engine's answers to a start
+    // arm the timer only while no later touch URL has come.
+    std::uint64_t touchSerial_ = 0;
     void armLongPressTimer();
     void stopLongPressTimer();
     // "app_share_saveImag" after its counter step: download, decode, save.

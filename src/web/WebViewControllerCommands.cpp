@@ -175,6 +175,12 @@ void WebViewController::commandCopyLink(const PageCommandArguments& a) {
 void WebViewController::commandShareFromPage(const PageCommandArguments& a) {
     setShareTexts(a);
     setDefaultShareInfo();
+    // A sheet already on screen keeps its kind: an image sheet's buttons
+    // must not turn into content shares under the user's finger.
+    if (mbShowingShareTileSheet) {
+        Log::write("app_share_shareFromPage: a share sheet is already up; its kind is kept");
+        return;
+    }
     nShareFromWhere = 0;
     shareBtnClicked();
 }

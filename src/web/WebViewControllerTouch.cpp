@@ -50,10 +50,12 @@ void WebViewController::handleTouchURL(ui::WebView& page, const std::vector<std:
     }
     if (parts.size() < 3) return;
     if (parts[2] == "move") {
+        ++touchSerial_;
         stopLongPressTimer();
         gesState = 1;
         Log::write("you are move");
     } else if (parts[2] == "end") {
+        ++touchSerial_;
         stopLongPressTimer();
         gesState = 2;
         Log::write("touch end");
@@ -63,27 +65,37 @@ void WebViewController::handleTouchURL(ui::WebView& page, const std::vector<std:
 }
 
 void WebViewController::touchStarted(ui::WebView& page, float x, float y) {
+    const std::uint64_t serial = ++touchSerial_;
     gesState = 0;
     Log::write("touch start!");
     const std::string point = sixDecimals(x) + ", " + sixDecimals(y);
     Log::write("touch point (" + point + ")");
     // The engine answers later: the rest of the start runs in the answers,
     // in the same order, on the container and the page only while both live.
+    // An answer that comes after this touch moved or ended, or after a newer
+    // touch began, belongs to a finger no longer there: it arms nothing (an
+    // end that came first found no timer to stop) and leaves the newer
+    // touch's picture alone.
+    auto current = [serial](const WebViewController& self) {
+        if (self.touchSerial_ == serial) return true;
+        Log::write("touch start: the finger moved or lifted before the page answered; no timer");
+        return false;
+    };
     auto weak = foundation::weakSelf(this);
     std::weak_ptr<ui::View> pageView = page.shared_from_this();
     page.evaluateJavaScript(
         "document.elementFromPoint(" + point + ").tagName",
-        [weak, pageView, point](std::optional<std::string> tagName) {
+        [weak, pageView, point, current](std::optional<std::string> tagName) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !current(*self)) return;
             self->imgURL.clear();
             if (tagName != "IMG") return;
             auto target = std::dynamic_pointer_cast<ui::WebView>(pageView.lock());
             if (!target) return;
             target->evaluateJavaScript("document.elementFromPoint(" + point + ").src",
-                                       [weak](std::optional<std::string> source) {
+                                       [weak, current](std::optional<std::string> source) {
                                            auto me = weak.lock();
-                                           if (!me) return;
+                                           if (!me || !current(*me)) return;
                                            // A picture without an address
                                            // has nothing to share.
                                            me->imgURL = source.value_or("");

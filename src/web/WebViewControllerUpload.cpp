@@ -47,6 +47,11 @@ void WebViewController::openGallery() {
         Log::write("app_util_uploadPic: a picture picker is already on screen; refused");
         return;
     }
+    // Before anything shows: the page has nothing to close, and may ask again.
+    if (auto why = uploadSizeRefusal(uploadimgWidth, uploadimgHeight)) {
+        Log::write("app_util_uploadPic: refused, no picker: " + *why);
+        return;
+    }
     uploadTask_ = UploadTask{strUploadUrl,   strUploadName,   strWebcallback,
                              uploadimgWidth, uploadimgHeight, {}};
     runPageScript(webView, kStartUploadPopupScript);

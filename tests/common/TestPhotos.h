@@ -4,6 +4,7 @@
 // asked, as a camera writes them.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdint>
 #include <string>
 
 namespace test_photos {
@@ -49,6 +50,34 @@ inline std::string jpegPhoto(int width, int height, int exifOrientation = 0) {
     if (exifOrientation > 0 && bytes.size() > 2)
         bytes.insert(2, exifOrientationSegment(exifOrientation));  // right after SOI
     return bytes;
+}
+
+// The start of a PNG file that declares `width` by `height` pixels: the
+// signature and a valid header chunk, no pixels. A decoder learns the size
+// from it and would then allocate for it.
+inline std::string pngHeaderDeclaring(std::uint32_t width, std::uint32_t height) {
+    auto bigEndian = [](std::string& out, std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
+    };
+    std::string chunk = "IHDR";
+    bigEndian(chunk, width);
+    bigEndian(chunk, height);
+    chunk += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : chunk) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    bigEndian(png, 13);
+    png += chunk;
+    bigEndian(png, crc ^ 0xffffffffu);
+    // The first bytes of a data chunk, so the decoder goes on past the
+    // header, and more than the kilobyte a loader reads to tell the format.
+    bigEndian(png, 4096);
+    png += "IDAT";
+    png += std::string(2048, '\0');
+    return png;
 }
 
 }  // namespace test_photos

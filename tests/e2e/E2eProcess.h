@@ -118,6 +118,7 @@ protected:
                                               logFile.string()};
         if (std::find(extra.begin(), extra.end(), "--update-server") == extra.end())
             arguments.insert(arguments.end(), {"--update-server", kClosedUpdateServer});
+        addOnlyLoggedURLs(arguments, extra);
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return spawn(arguments, outputName);
     }
@@ -129,6 +130,7 @@ protected:
                                       const std::vector<std::string>& extra = {}) {
         std::vector<std::string> arguments = {QRLN_BINARY,       "demo",  "--data-dir",
                                               dataDir_.string(), "--log", logFile.string()};
+        addOnlyLoggedURLs(arguments, extra);
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return spawn(arguments, outputName);
     }
@@ -137,6 +139,16 @@ protected:
     std::filesystem::path dataDir_;
 
 private:
+    // A test never starts the desktop's browser: addresses the app opens are
+    // only logged, unless the test chooses --open-urls itself.
+    static void addOnlyLoggedURLs(std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& extra) {
+        bool chosen = std::any_of(extra.begin(), extra.end(), [](const std::string& argument) {
+            return argument.rfind("--open-urls", 0) == 0;
+        });
+        if (!chosen) arguments.insert(arguments.end(), {"--open-urls", "log"});
+    }
+
     std::unique_ptr<Child> spawn(const std::vector<std::string>& arguments,
                                  const std::string& outputName) {
         auto child = std::make_unique<Child>(arguments, temp_.path() / outputName);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "../common/Sockets.h"
@@ -22,7 +23,10 @@
 #include "platform/engine/webkit/UserAgentOverride.h"
 #include "platform/engine/webkit/WebKitEngine.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/HTTPClient.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewProgress.h"
 
 namespace {
 
@@ -55,7 +59,7 @@ struct RecordingClient : engine::WebEngineClient {
     std::vector<Asked> asked;
     std::function<bool(const std::string& url, NavigationType)> allow =
         [](const std::string&, NavigationType) { return true; };
-    int started = 0, finished = 0;
+    int started = 0, finished = 0, stopped = 0;
     std::vector<std::string> failures;
     std::vector<double> progress;
 
@@ -67,6 +71,7 @@ struct RecordingClient : engine::WebEngineClient {
     void engineDidStartLoad() override { ++started; }
     void engineDidFinishLoad() override { ++finished; }
     void engineDidFailLoad(const std::string& error) override { failures.push_back(error); }
+    void engineDidStopLoad() override { ++stopped; }
     void engineEstimatedProgress(double value) override { progress.push_back(value); }
 
     bool wasAsked(const std::string& url) const {
@@ -143,12 +148,25 @@ std::unique_ptr<e2e::RecordingServer> makeServer() {
                 "<!doctype html><html><head><title>Other</title></head><body>x</body></html>",
                 "text/html");
         });
+    // A file WebKit does not show: it turns the load away.
+    server->get("/file.bin", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(4096, 'x'), "application/octet-stream");
+    });
     server->get("/pixel.png", [](const httplib::Request&, httplib::Response& response) {
         response.status = 404;
     });
     server->get("/cookie", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("Set-Cookie", "kept=yes; Path=/; Max-Age=3600");
         response.set_content("<html><body>cookie</body></html>", "text/html");
+    });
+    // A session cookie (no expiry), and what comes back of the cookies.
+    server->get("/session", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "e2e_sid=s-42; Path=/");
+        response.set_content("<html><body>session</body></html>", "text/html");
+    });
+    server->get("/echo-cookie", [](const httplib::Request& request, httplib::Response& response) {
+        nlohmann::json reply = {{"cookie", request.get_header_value("Cookie")}};
+        response.set_content(reply.dump(), "application/json");
     });
     server->get("/slow", [](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -438,7 +456,89 @@ TEST_F(WebKitEngineTest, StoppedLoadIsNotAFailure) {
     EXPECT_EQ(shown.evaluate("1"), "1");
     EXPECT_TRUE(shown.client.failures.empty());
     EXPECT_EQ(shown.client.finished, finished);
+    EXPECT_EQ(shown.client.stopped, 1);
     EXPECT_EQ(shown.client.progress.back(), 1.0);
+}
+
+// The progress proxy over the real engine: however a load ends (finished,
+// turned away because it is a file WebKit does not show, as a start page or
+// from a link, or stopped), the proxy reports 0 first and 1 once, last; only
+// a finished load reaches the delegate as finished, and none as a failure.
+TEST_F(WebKitEngineTest, ProgressProxyEndsEveryLoadAtOne) {
+    WebKitEngine::install();
+    struct Recorder : ui::WebViewDelegate, ui::WebViewProgressDelegate {
+        std::vector<float> reports;
+        std::vector<std::string> ends;
+        void webViewDidFinishLoad(ui::WebView&) override { ends.push_back("finish"); }
+        void webViewDidFailLoadWithError(ui::WebView&, const std::string& error) override {
+            ends.push_back("fail " + error);
+        }
+        void webViewDidStopLoad(ui::WebView&) override { ends.push_back("stop"); }
+        void webViewProgressUpdateProgress(ui::WebViewProgress&, float value) override {
+            reports.push_back(value);
+        }
+    };
+    auto view = ui::WebView::create(ui::Rect::make(0, 0, 375, 600));
+    auto proxy = ui::WebViewProgress::create();
+    auto recorder = std::make_shared<Recorder>();
+    view->setDelegate(proxy);
+    proxy->setWebViewProxyDelegate(recorder);
+    proxy->setProgressDelegate(recorder);
+    auto& engine = dynamic_cast<WebKitEngine&>(view->engine());
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 375, 600);
+    gtk_window_set_child(GTK_WINDOW(window), engine.widget());
+    gtk_window_present(GTK_WINDOW(window));
+
+    struct Step {
+        const char* name;
+        std::function<void()> go;
+        const char* end;
+    };
+    const Step steps[] = {
+        {"file as start page",
+         [&] {
+             view->loadRequest({server().url("/file.bin"), "GET"});
+         },
+         "stop"},
+        {"page",
+         [&] {
+             view->loadRequest({server().url("/page"), "GET"});
+         },
+         "finish"},
+        {"link to a file", [&] { evaluateIn(engine, "location.href = '/file.bin'"); }, "stop"},
+        {"stopped",
+         [&] {
+             view->loadRequest({server().url("/slow"), "GET"});
+             // Stopped once the load has started.
+             ASSERT_TRUE(waitUntil([&] { return !recorder->reports.empty(); }));
+             view->stopLoading();
+         },
+         "stop"},
+        {"page after them",
+         [&] {
+             view->loadRequest({server().url("/other"), "GET"});
+         },
+         "finish"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        recorder->reports.clear();
+        recorder->ends.clear();
+        step.go();
+        ASSERT_TRUE(waitUntil([&] { return !recorder->ends.empty(); }));
+        // Let any late report arrive before looking.
+        EXPECT_EQ(evaluateIn(engine, "1"), "1");
+        EXPECT_EQ(recorder->ends, (std::vector<std::string>{step.end}));
+        const auto& reports = recorder->reports;
+        ASSERT_GE(reports.size(), 2u);
+        EXPECT_EQ(reports.front(), 0.0f);
+        EXPECT_EQ(reports.back(), 1.0f);
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), 1.0f), 1);
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    }
+    view.reset();
+    gtk_window_destroy(GTK_WINDOW(window));
 }
 
 TEST_F(WebKitEngineTest, ScriptResultsComeBackAsText) {
@@ -637,6 +737,37 @@ TEST_F(WebKitEngineTest, PersistentCookiesReachTheCookieFile) {
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(
         waitUntil([&] { return e2e::readFile(file).find("kept\tyes") != std::string::npos; }));
+}
+
+// The HTTP client's requests carry the cookies the web views hold for their
+// host, session cookies included, read from WebKit's store; another host
+// (the same server as localhost) gets none.
+TEST_F(WebKitEngineTest, HttpClientRequestsCarryThePagesSessionCookie) {
+    WebKitEngine::install();
+    ShownEngine shown;
+    ASSERT_TRUE(shown.load(server().url("/session")));
+    auto cookieAt = [](const std::string& url) -> std::optional<std::string> {
+        struct Answer {
+            bool done = false;
+            std::optional<std::string> cookie;
+        };
+        auto answer = std::make_shared<Answer>();
+        foundation::HTTPClient::create()->GET(
+            url,
+            [answer](const nlohmann::json& reply) {
+                answer->cookie = reply.value("cookie", std::string());
+                answer->done = true;
+            },
+            [answer](const foundation::Error&) { answer->done = true; });
+        EXPECT_TRUE(waitUntil([&] { return answer->done; })) << url;
+        return answer->cookie;
+    };
+    auto here = cookieAt(server().url("/echo-cookie"));
+    ASSERT_TRUE(here);
+    EXPECT_NE(here->find("e2e_sid=s-42"), std::string::npos) << *here;
+    std::string elsewhere = server().url("/echo-cookie");
+    elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+    EXPECT_EQ(cookieAt(elsewhere), "");
 }
 
 TEST_F(WebKitEngineTest, ScrollMovesThePage) {

@@ -55,6 +55,9 @@ public:
         server.Post("/empty", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("", "text/plain");
         });
+        server.Post("/nul", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string("{\"k\":\"a\0b\"}", 11), "application/json");
+        });
         http_.start();
     }
     ~UploadEndpoint() { http_.stop(); }

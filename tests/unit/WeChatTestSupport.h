@@ -60,6 +60,8 @@ public:
     std::string profileReply =
         R"({"openid":"OPENID","nickname":"小明","headimgurl":"http://img.test/h.png","unionid":"UNION"})";
     std::string picture;
+    // The HTTP status of the token and profile replies.
+    int replyStatus = 200;
 
 private:
     // A handler that records the request with its parameters in `params`
@@ -71,6 +73,7 @@ private:
                 std::lock_guard lock(mutex_);
                 targets_.push_back(request.target);
                 params.push_back(request.params);
+                response.status = replyStatus;
                 response.set_content(reply, "application/json");
             };
     }

@@ -156,4 +156,22 @@ TEST(CommandLineRunOptionsTest, CameraFolderAndOfferedVersion) {
         [](const shell::Options& o) { return o.updateVersion; }, "--update-version V");
 }
 
+// What happens to the addresses the application opens: the desktop's
+// handler by default, only the log for tests; a run option, not a remote one.
+TEST(CommandLineRunOptionsTest, OpeningOfAddresses) {
+    checkRunOption<std::string>(
+        {
+            {{}, "system", true},
+            {{"demo"}, "system", true},
+            {{"--open-urls", "log"}, "log", true},
+            {{"demo", "--open-urls=system"}, "system", true},
+            {{"--open-urls", "browser"}, "", false},
+            {{"--open-urls", ""}, "", false},
+            {{"--open-urls"}, "", false},
+            {{"push", "{}", "--open-urls", "log"}, "", false},
+            {{"dump-views", "--open-urls=system"}, "", false},
+        },
+        [](const shell::Options& o) { return o.openURLs; }, "--open-urls system|log");
+}
+
 }  // namespace

@@ -74,8 +74,10 @@ TEST_F(CommandURLTest, ParsesNameAndFirstQueryValue) {
         {"an escape cut off at the end", "qrlncall://c?k=%7B%7", "c", std::nullopt, refusedEscape},
         {"escapes that are not UTF-8", "qrlncall://c?k=%7B%22a%22%3A%22%FF%22%7D", "c",
          std::nullopt, refusedEscape},
-        {"a zero byte", "qrlncall://c?k=%7B%22a%22%3A%22%00%22%7D", "c", std::nullopt,
-         refusedEscape},
+        // A zero byte is UTF-8; escaped twice it is text in the JSON, for the
+        // parameters decoded again.
+        {"a zero byte escaped twice", "qrlncall://c?k=%7B%22a%22%3A%22%2500%22%7D", "c",
+         R"({"a":"%00"})", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,6 +108,9 @@ TEST_F(CommandURLTest, RefusesWhatIsNoJSONObject) {
         {"a fragment after the JSON (a #)", "%7B%7D#top", "json解析失败：invalid JSON"},
         {"an & that was not escaped cuts the JSON", "%7B%22a%22%3A%22x&y%22%7D",
          "json解析失败：invalid JSON"},
+        // A zero byte decodes (it is UTF-8), but JSON takes no bare control
+        // character.
+        {"a zero byte", "%7B%22a%22%3A%22%00%22%7D", "json解析失败：invalid JSON"},
         {"a bare number", "5", "json解析失败：JSON text is not an object or an array"},
         {"a bare string", "%22x%22", "json解析失败：JSON text is not an object or an array"},
         {"null", "null", "json解析失败：JSON text is not an object or an array"},

@@ -84,6 +84,25 @@ TEST_F(DataLoaderPost, BodyAndHeadersArriveAsGivenWithoutWaitingToContinue) {
     }
 }
 
+TEST_F(DataLoaderPost, AnEmptyPostHasNoTypeUnlessItsHeadersGiveOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> headers;
+        std::string contentType;
+    };
+    const Case cases[] = {{"untyped", {}, ""},
+                          {"typed", {"content-type: application/json"}, "application/json"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto request = post(server_.url("/echo"), "");
+        request.headers = c.headers;
+        auto reply = DataLoader::perform(request);
+        ASSERT_TRUE(reply) << reply.error();
+        EXPECT_EQ(seen().body, "");
+        EXPECT_EQ(seen().contentType, c.contentType);
+    }
+}
+
 TEST_F(DataLoaderPost, AnErrorStatusIsAReplyOnlyWhenAllowed) {
     auto request = post(server_.url("/error"), "x");
     request.failOnErrorStatus = false;

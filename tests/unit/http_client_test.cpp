@@ -161,7 +161,7 @@ TEST_F(HTTPClientTest, AnAddressThatIsNoWebAddressIsRefused) {
     EXPECT_NE(answer->error.find("refused scheme"), std::string::npos) << answer->error;
 }
 
-TEST_F(HTTPClientTest, PostSendsNoBodyAndSaysJsonWhenAsked) {
+TEST_F(HTTPClientTest, AJsonPostWithoutParametersSendsNoBodyAndNoContentType) {
     LocalHttpServer server;
     std::string method, contentType, body;
     server.routes().Post("/token", [&](const httplib::Request& request, httplib::Response& reply) {
@@ -178,7 +178,8 @@ TEST_F(HTTPClientTest, PostSendsNoBodyAndSaysJsonWhenAsked) {
     ASSERT_TRUE(answer->reply) << answer->error;
     EXPECT_EQ((*answer->reply)["token"], "t");
     EXPECT_EQ(method, "POST");
-    EXPECT_EQ(contentType, "application/json");
+    // Nothing to encode: no body, so nothing to give a type to.
+    EXPECT_EQ(contentType, "");
     EXPECT_EQ(body, "");
 }
 

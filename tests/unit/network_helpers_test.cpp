@@ -127,13 +127,16 @@ protected:
 
 TEST_F(NetworkHelpersTest, TheTokenRequestCarriesItsJsonInTheQueryOfAPost) {
     testing_support::LocalHttpServer server;
-    std::string method, target, requestApp, body;
+    std::string method, target, requestApp, body, accept;
+    bool typed = true;
     server.routes().Post("/qrlnstore/api/qiniu/getToken",
                          [&](const httplib::Request& request, httplib::Response& reply) {
                              method = request.method;
                              target = request.target;
                              requestApp = request.get_param_value("requestApp");
                              body = request.body;
+                             typed = request.has_header("Content-Type");
+                             accept = request.get_header_value("Accept");
                              reply.set_content(R"({"token":"up-token"})", "text/html");
                          });
     server.start();
@@ -150,6 +153,10 @@ TEST_F(NetworkHelpersTest, TheTokenRequestCarriesItsJsonInTheQueryOfAPost) {
 
     EXPECT_EQ(method, "POST");
     EXPECT_EQ(body, "");
+    // All the data is in the address: a JSON encoder with nothing to encode
+    // types nothing, and the replies it takes include HTML.
+    EXPECT_FALSE(typed);
+    EXPECT_EQ(accept, "application/json, text/html, text/javascript, text/json");
     const std::string json = std::string(R"({"userId":")") + NetWorking::kUserId +
                              R"(","bucket":")" + NetWorking::kBucket + R"(","token":")" +
                              NetWorking::kToken + R"(","imei":")" + NetWorking::kImei +
@@ -189,7 +196,11 @@ TEST_F(NetworkHelpersTest, ANullKeyIsLeftOutAndAFailureSaysZero) {
 TEST_F(NetworkHelpersTest, TheSharedGetHelperIsOneAndSaysOKWithACapitalK) {
     EXPECT_EQ(NetWork::shareNetWork(), NetWork::shareNetWork());
     testing_support::LocalHttpServer server;
-    server.serve("/ok", R"({"a":[1,2]})", "application/json");
+    std::string accept;
+    server.routes().Get("/ok", [&](const httplib::Request& request, httplib::Response& reply) {
+        accept = request.get_header_value("Accept");
+        reply.set_content(R"({"a":[1,2]})", "application/json");
+    });
     server.serve("/html", R"({"a":1})", "text/html");
     server.start();
     auto shared = NetWork::shareNetWork();
@@ -201,6 +212,7 @@ TEST_F(NetworkHelpersTest, TheSharedGetHelperIsOneAndSaysOKWithACapitalK) {
     shared->loadDatawithUrl(server.url("/html"));
     ASSERT_TRUE(RunLoop::main().run(kDeadline, [&] { return outcomes.size() == 2; }));
     shared->Block = nullptr;
+    EXPECT_EQ(accept, "application/json, text/javascript, text/json");
     EXPECT_EQ(outcomes[0]["isOK"], "1");
     EXPECT_EQ(outcomes[0]["data"], Json::parse(R"({"a":[1,2]})"));
     EXPECT_TRUE(logHas(R"({"a":[1,2]})"));

@@ -500,11 +500,18 @@ TEST_F(PopoverMenuTest, QuitDismissesTheFeedbackScreenWithEveryPushedPage) {
     ASSERT_TRUE(nav);
     ASSERT_TRUE(screen);
     auto& page = dynamic_cast<engine::ScriptedEngine&>(screen->webView()->engine());
-    for (const char* link : {"http://127.0.0.1:9/a.html", "not a url at all"}) {
+    // Web links are pushed; anything else (a local file, no address at all)
+    // is refused with a log line, since the pushed view would load it
+    // outside the engine's rules for what a remote page may open.
+    foundation::Log::clear();
+    for (const char* link : {"http://127.0.0.1:9/a.html", "file:///etc/passwd", "not a url at all",
+                             "https://127.0.0.1:9/b.html"}) {
         page.navigate(link, engine::NavigationType::LinkClicked);
         foundation::RunLoop::main().advance(kSettle);
     }
     ASSERT_EQ(nav->viewControllers().size(), 3u);
+    EXPECT_TRUE(logHas("feedback: link refused (only http and https): file:///etc/passwd"));
+    EXPECT_TRUE(logHas("feedback: link refused (only http and https): not a url at all"));
     std::weak_ptr<ui::NavigationController> weakNav = nav;
     nav.reset();
     foundation::Log::clear();

@@ -125,6 +125,24 @@ TEST_F(ShareDispatchTest, ALongPressSharesThePressedPicture) {
               std::string::npos);
 }
 
+TEST_F(ShareDispatchTest, AContentShareCommandLeavesAnImageSheetOnScreenAsItIs) {
+    // The image sheet is up; the page then asks for a content share.
+    root->imgURL = "http://a.test/pressed.png";
+    root->gesState = 0;
+    root->handleLongTouch();
+    ASSERT_EQ(imageSheetsOnScreen(), 1u);
+    ASSERT_EQ(root->nShareFromWhere, 1);
+    foundation::Log::clear();
+    EXPECT_FALSE(send(commandURL("app_share_shareFromPage", {{"content", "C"}})));
+    EXPECT_TRUE(logHas("app_share_shareFromPage: a share sheet is already up; its kind is kept"));
+    EXPECT_EQ(imageSheetsOnScreen(), 1u);
+    // Its Moments button still posts an image message, not a content share.
+    tapTarget(1, 0);
+    ASSERT_EQ(services::CallRecorder::calls().size(), 1u);
+    EXPECT_NE(services::CallRecorder::calls()[0].find("wxMessageType 2"), std::string::npos)
+        << services::CallRecorder::calls()[0];
+}
+
 TEST_F(ShareDispatchTest, ANewWindowOpensOnlyWebPages) {
     for (const char* link : {"javascript:alert(1)", "file:///etc/passwd", "news.html", ""}) {
         SCOPED_TRACE(link);

@@ -209,6 +209,68 @@ TEST_F(TouchProtocolTest, AnswersThatComeLater) {
     EXPECT_EQ(imageSheetsOnScreen(), 1u);
 }
 
+TEST_F(TouchProtocolTest, AnswersAfterTheFingerMovedOn) {
+    // The engine holds its answers back until "answers": what the touch
+    // start armed must follow the touch URLs that came meanwhile.
+    constexpr const char* kAnswers = "answers";
+    constexpr const char* kElsewhere = "still press elsewhere";
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // kAnswers: the held answers arrive
+        bool timer;               // a timer waits once the answers are in
+        std::size_t sheets;       // image sheets open at the end
+    };
+    const Case cases[] = {
+        {"start, answers, 0.8 s still", {kStart, kAnswers, 0.8}, false, 1},
+        {"start, answers", {kStart, kAnswers}, true, 0},
+        {"start, end, answers", {kStart, kEnd, kAnswers}, false, 0},
+        {"start, move, answers", {kStart, kMove, kAnswers}, false, 0},
+        {"start, end, answers, a still press elsewhere",
+         {kStart, kEnd, kAnswers, 0.1, kElsewhere, kAnswers, 0.75},
+         false,
+         0},
+        {"start, move, answers, a still press elsewhere",
+         {kStart, kMove, kAnswers, 0.1, kElsewhere, kAnswers, 0.75},
+         false,
+         0},
+        {"a cancel still changes nothing", {kStart, kCancel, kAnswers, 0.8}, false, 1},
+        {"two starts: only the newer arms", {kStart, kStart, kAnswers}, true, 0},
+        {"two starts, then an end", {kStart, kStart, kEnd, kAnswers, 0.8}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshPage();
+        engine::ScriptedEngine::setAnswersScriptsLater(true);
+        for (const auto& step : c.steps) {
+            if (auto seconds = std::get_if<double>(&step)) {
+                foundation::RunLoop::main().advance(*seconds);
+                continue;
+            }
+            std::string what = std::get<const char*>(step);
+            if (what == kAnswers) {
+                // One turn for the element, one for its address.
+                for (int turn = 0; turn < 4; ++turn) foundation::RunLoop::main().runPending();
+            } else if (what == kElsewhere) {
+                onPicture(false);
+                EXPECT_FALSE(touch(kStart));
+            } else {
+                EXPECT_FALSE(touch(what)) << what;
+            }
+        }
+        engine::ScriptedEngine::setAnswersScriptsLater(false);
+        if (c.sheets == 0) {
+            EXPECT_EQ(page->timer != nullptr, c.timer);
+        }
+        EXPECT_EQ(imageSheetsOnScreen(), c.sheets);
+        EXPECT_EQ(page->mbShowingShareTileSheet, c.sheets > 0);
+        if (!c.timer) {
+            // However long the finger now stays, no further sheet opens.
+            foundation::RunLoop::main().advance(2.0);
+            EXPECT_EQ(imageSheetsOnScreen(), c.sheets);
+        }
+    }
+}
+
 TEST_F(TouchProtocolTest, AContainerGoneBeforeTheAnswersOrTheTimer) {
     // Gone before the engine answers.
     engine::ScriptedEngine::setAnswersScriptsLater(true);

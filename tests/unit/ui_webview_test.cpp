@@ -2,6 +2,8 @@
 // its delegate.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiTestSupport.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/WebView.h"
@@ -38,6 +40,7 @@ public:
     void webViewDidFailLoadWithError(ui::WebView&, const std::string& error) override {
         calls.push_back("fail " + error);
     }
+    void webViewDidStopLoad(ui::WebView&) override { calls.push_back("stop"); }
     void webViewProgressUpdateProgress(ui::WebViewProgress&, float progress) override {
         reports.push_back(progress);
     }
@@ -149,6 +152,51 @@ TEST_F(WebViewTest, ProgressReportsRiseFromZeroToOneOncePerLoad) {
     // Start and finish are forwarded whether or not they report.
     EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "start"), 3);
     EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "finish"), 2);
+}
+
+// However a load ends, the proxy reports 1 once, and the next load starts
+// again from 0; a stopped load reaches the delegate as a stop, not a failure.
+TEST_F(WebViewTest, EveryEndOfALoadReportsOneOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedEngine&)> end;
+        const char* call;  // what the web-view delegate hears
+    };
+    const Case cases[] = {
+        {"finished", [](ScriptedEngine& e) { e.finishLoad(); }, "finish"},
+        {"failed", [](ScriptedEngine& e) { e.failLoad("offline"); }, "fail offline"},
+        {"interrupted", [](ScriptedEngine& e) { e.stopLoad(); }, "stop"},
+        {"stopped", [](ScriptedEngine& e) { e.stopLoading(); }, "stop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = ui::WebView::create();
+        auto proxy = ui::WebViewProgress::create();
+        auto recorder = std::make_shared<RecordingWebDelegate>();
+        view->setDelegate(proxy);
+        proxy->setWebViewProxyDelegate(recorder);
+        proxy->setProgressDelegate(recorder);
+        auto& engine = engineOf(*view);
+
+        engine.startLoad();
+        engine.progress(0.4);
+        c.end(engine);
+        EXPECT_EQ(recorder->reports, (std::vector<float>{0, 0.4f, 1}));
+        EXPECT_EQ(recorder->calls, (std::vector<std::string>{"start", c.call}));
+        EXPECT_FALSE(engine.isLoading());
+
+        // Any further end without a new start reports nothing more.
+        engine.stopLoad();
+        engine.finishLoad();
+        engine.failLoad("late");
+        EXPECT_EQ(recorder->reports.size(), 3u);
+
+        recorder->reports.clear();
+        engine.startLoad();
+        engine.progress(0.2);
+        engine.finishLoad();
+        EXPECT_EQ(recorder->reports, (std::vector<float>{0, 0.2f, 1}));
+    }
 }
 
 TEST_F(WebViewTest, DelegateMayDropTheWebViewDuringACall) {

@@ -91,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
             descriptorXML("<text>a&amp;b</text><title>x &lt; y</title>"
                           "<url value=\"http://h/?a=1&amp;b=2\"/>"),
             fields("1.0", "1.0", "http://h/?a=1&amp;b=2", "x &lt; y", "a&amp;b", "马上去更新")},
+        ReadCase{"textAroundACommentAndACdataSectionIsWhole",
+                 descriptorXML("<title>新<!-- note -->版本</title>"
+                               "<text> a<![CDATA[<b>]]>c &amp; d </text>"),
+                 fields("1.0", "1.0", "", "新版本", "a<b>c &amp; d", "马上去更新")},
         ReadCase{"whiteSpaceTrimmedFromText",
                  descriptorXML("<title>\n   标题 \t</title><text>  a&amp;b\n</text>"),
                  fields("1.0", "1.0", "", "标题", "a&amp;b", "马上去更新")},

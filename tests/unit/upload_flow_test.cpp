@@ -4,6 +4,7 @@
 // the picker and crop editor driven as the window drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "UploadTestSupport.h"
@@ -202,6 +203,8 @@ TEST_F(UploadTest, FailuresStillCallThePageAndClose) {
          "upload: not a url: refused address"},
         {"an empty reply", endpoint.url("/empty"), "uploaded", "javascript:uploaded()", ""},
         {"no UTF-8", endpoint.url("/latin1"), "uploaded", "javascript:uploaded((null))", ""},
+        {"a NUL inside the reply", endpoint.url("/nul"), "uploaded",
+         std::string("javascript:uploaded({\"k\":\"a\0b\"})", 32), ""},
         {"an HTTP error", endpoint.url("/error"), "uploaded",
          "javascript:uploaded(\"server error\")", ""},
         {"no callback name", endpoint.url("/error"), "", "javascript:(null)(\"server error\")", ""},
@@ -289,6 +292,64 @@ TEST_F(UploadTest, ASecondPickerIsRefusedAndFieldsAreTakenAtTheStart) {
     EXPECT_EQ(reply["name"], "photo");
     EXPECT_EQ(reply["width"], 600);
     EXPECT_EQ(reply["height"], 300);
+}
+
+TEST_F(UploadTest, AnAskTooLargeIsRefusedAndThePageMayAskAgain) {
+    addPhoto(album, "a.jpg", 800, 600);
+    struct Case {
+        const char* what;
+        nlohmann::json width, height;  // as the page writes them
+        bool refused;
+    };
+    const Case cases[] = {
+        {"ordinary", 600, 300, false},
+        {"under 300", 100, 50, false},
+        {"8000 by 8000", 8000, 8000, true},
+        {"32767 by 32767", 32767, 32767, true},
+        {"a huge width", 2147483647, 300, true},
+        {"a huge height", 300, 2147483647, true},
+        {"1 by 2147483647", 1, 2147483647, true},
+        {"beyond 32 bits, as text", "99999999999", "300", true},
+        {"as a float", 300.5, 1e30, true},
+        {"one size only: no crop, not refused", 2147483647, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        foundation::Log::clear();
+        auto before = pageCalls().size();
+        nlohmann::json params = {{"uploadCgi", foundation::percentEncode(endpoint.url("/upload"))},
+                                 {"uploadName", "photo"},
+                                 {"callbackWeb", "uploaded"},
+                                 {"uploadWidth", c.width},
+                                 {"uploadHeight", c.height}};
+        ASSERT_FALSE(send(commandURL("app_util_uploadPic", params)));
+        settle();
+        auto lines = foundation::Log::lines();
+        bool logged = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("app_util_uploadPic: refused, no picker: ", 0) == 0;
+        });
+        EXPECT_EQ(logged, c.refused);
+        EXPECT_EQ(picker() != nullptr, !c.refused);
+        EXPECT_EQ(pageCalls().size(), before + (c.refused ? 0 : 1));
+        if (picker()) {
+            // Cancelled: the page may ask again.
+            picker()->cancel();
+            ASSERT_TRUE(pumpUntil([&] { return !picker(); }));
+            settle();
+            EXPECT_EQ(pageCalls().back(), kClose);
+        }
+        // After a refusal the page asks again, and the picker shows.
+        auto afterwards = pageCalls().size();
+        ASSERT_FALSE(upload(endpoint.url("/upload"), 600, 300));
+        settle();
+        ASSERT_TRUE(picker());
+        EXPECT_EQ(pageCalls().size(), afterwards + 1);
+        EXPECT_EQ(root->imageEditor->outputWidth(), 600);
+        picker()->cancel();
+        ASSERT_TRUE(pumpUntil([&] { return !picker(); }));
+        settle();
+    }
+    EXPECT_TRUE(endpoint.hits().empty());
 }
 
 TEST_F(UploadTest, SmallAskedSizesAreRedrawnAfterTheCrop) {

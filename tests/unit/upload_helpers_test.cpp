@@ -203,6 +203,47 @@ TEST(UploadCropPlan, RedrawDecisionAfterTheCrop) {
     }
 }
 
+TEST(UploadCropPlan, AskedSizesWhosePicturesWouldBeTooLargeAreRefused) {
+    struct Case {
+        const char* what;
+        std::uint64_t width, height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the usual small ask", 100, 50, false},
+        {"300 by 150", 300, 150, false},
+        {"600 by 300", 600, 300, false},
+        {"a phone screen", 750, 1334, false},
+        {"a 12-megapixel photo", 4032, 3024, false},
+        {"1 by 27: a crop of 300 by 8100", 1, 27, false},
+        {"1 by 28: a crop of 300 by 8400", 1, 28, true},
+        {"8192 wide, tall enough for the side", 8192, 1, true},  // upright: 8192 by 10923
+        {"5477 by 1: upright 5477 by 7303, under 40 million", 5477, 1, false},
+        {"5478 by 1: upright just over 40 million", 5478, 1, true},
+        {"4000 by 8192", 4000, 8192, false},
+        {"4000 by 8193", 4000, 8193, true},
+        {"5000 by 8000: 40 million", 5000, 8000, false},
+        {"5001 by 8000", 5001, 8000, true},
+        {"8000 by 8000", 8000, 8000, true},
+        {"32767 by 32767", 32767, 32767, true},
+        {"a huge width", 2147483647, 300, true},
+        {"a huge height", 300, 2147483647, true},
+        {"1 by 2147483647", 1, 2147483647, true},
+        {"2147483647 by 1", 2147483647, 1, true},
+        {"both huge", 2147483647, 2147483647, true},
+        {"beyond 32 bits", std::uint64_t{1} << 40, 300, true},
+        {"no crop: one size 0", 2147483647, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto why = app::uploadSizeRefusal(c.width, c.height);
+        EXPECT_EQ(why.has_value(), c.refused) << why.value_or("");
+        if (why) {
+            EXPECT_NE(why->find("8192 pixels a side and 40000000 pixels"), std::string::npos);
+        }
+    }
+}
+
 TEST(UploadRequestBody, BytesAsTheServerReadsThem) {
     const std::string boundary = app::kUploadBoundary;
     ASSERT_EQ(boundary.size(), 56u);

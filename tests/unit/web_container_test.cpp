@@ -265,6 +265,41 @@ TEST_F(WebContainerTest, ProgressBarFadesInFollowsAndFadesOut) {
     EXPECT_DOUBLE_EQ(records[2].delay, 0);
 }
 
+// A load that is stopped, or that the engine interrupts (a file it does not
+// show), ends the bar as a finished one does; the next load starts it again.
+TEST_F(WebContainerTest, StoppedLoadFadesTheBarOutAndTheNextStartsItAgain) {
+    launch();
+    auto& root = *delegate->mwebVc;
+    auto bar = root.progressView();
+    auto& engine = engineOf(root);
+    auto& application = ui::Application::shared();
+    for (const char* end : {"interrupted", "stopped"}) {
+        SCOPED_TRACE(end);
+        ui::Animator::shared().clearRecords();
+        engine.startLoad();
+        engine.progress(0.25);
+        if (std::string(end) == "stopped")
+            root.webView->stopLoading();
+        else
+            engine.stopLoad();
+        EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+        EXPECT_EQ(bar->progress(), 1);
+        auto records = ui::Animator::shared().recordsFor(bar.get());
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].toAlpha, 0);
+        EXPECT_NEAR(records[1].delay, 0.75, 1e-6);  // 1 - 0.25 shown before
+
+        engine.startLoad();
+        EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
+        EXPECT_EQ(bar->progress(), 0);
+        records = ui::Animator::shared().recordsFor(bar.get());
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(records[2].toAlpha, 1);
+        engine.finishLoad();
+        EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+    }
+}
+
 TEST_F(WebContainerTest, EveryFinishedLoadInjectsTheScriptAndLogsAddressAndTitle) {
     launch();
     struct Case {

@@ -151,6 +151,28 @@ TEST_F(WeixinLoginTest, TokenAndProfileRepliesAsWeChatMayGiveThem) {
     }
 }
 
+TEST_F(WeixinLoginTest, AnErrorStatusStillBringsItsReply) {
+    // The replies' bodies are read whatever the status, as for any other
+    // reply: a token error still leads to the profile request, and a
+    // profile that comes with an error status still reaches the login.
+    for (int status : {400, 404, 500}) {
+        SCOPED_TRACE(status);
+        api.replyStatus = status;
+        auto before = api.profileParams().size();
+        std::optional<std::optional<nlohmann::json>> received;
+        auto handler = WeixinShareHandler::sharedHandler();
+        handler->logincallback = [&](const std::optional<nlohmann::json>& profile) {
+            received = profile;
+        };
+        handler->getWeixinInfowithErrCode(0, std::string("C"));
+        ASSERT_TRUE(runUntil([&] { return received.has_value(); }));
+        ASSERT_EQ(api.profileParams().size(), before + 1);
+        EXPECT_EQ(WeChatApiServer::param(api.profileParams().back(), "access_token"), "TOKEN");
+        ASSERT_TRUE(received->has_value());
+        EXPECT_EQ((**received)["unionid"], "UNION");
+    }
+}
+
 TEST_F(WeixinLoginTest, ADeadServerEndsInTheFailurePathAfterTheTimeOuts) {
     // A server that takes connections and never answers.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

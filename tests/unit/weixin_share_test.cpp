@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "../common/TestPhotos.h"
 #include "CommandChannelSupport.h"
 #include "WeChatTestSupport.h"
 #include "share/WeixinShareHandler.h"
@@ -144,6 +145,33 @@ TEST_F(WeixinShareTest, WebPageMessages) {
             EXPECT_EQ(message.message.thumbImage->resourceName(), "weixin_thumb.png");
         } else {
             EXPECT_LT(message.message.thumbImage->size().width, 300);
+        }
+    }
+}
+
+TEST_F(WeixinShareTest, APictureTooLargeToDecodeSendsThePlaceholder) {
+    WeChatApiServer server;
+    server.picture = test_photos::pngHeaderDeclaring(20000, 20000);
+    auto handler = WeixinShareHandler::sharedHandler();
+    for (bool image : {false, true}) {
+        SCOPED_TRACE(image ? "image message" : "web page message");
+        auto message = nextMessage([&] {
+            if (image)
+                handler->sendImageContent(server.url("/picture"), nullptr);
+            else
+                handler->sendLinkContent("T", "X", "http://a.test/", server.url("/picture"),
+                                         nullptr);
+        });
+        ASSERT_TRUE(message.message.thumbImage);
+        EXPECT_EQ(message.message.thumbImage->resourceName(), "weixin_thumb.png");
+        if (image) {
+            auto* object = std::get_if<services::WXImageObject>(&message.message.mediaObject);
+            ASSERT_TRUE(object);
+            // The placeholder's JPEG stands in for the picture.
+            auto sent = graphics::Image::fromData(object->imageData);
+            ASSERT_TRUE(sent) << sent.error();
+            EXPECT_EQ(sent.value()->pixelWidth(),
+                      graphics::Image::named("weixin_thumb.png")->pixelWidth());
         }
     }
 }

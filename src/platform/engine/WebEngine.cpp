@@ -1,6 +1,7 @@
 #include "platform/engine/WebEngine.h"
 
 #include "platform/engine/scripted/ScriptedEngine.h"
+#include "platform/foundation/HTTPClient.h"
 #include "platform/foundation/Log.h"
 
 namespace engine {
@@ -44,6 +45,10 @@ std::string engineUserAgent() {
 
 void setCookieSource(CookieSource source) {
     installed().cookies = std::move(source);
+    // The HTTP client's requests carry the same store's cookies; it knows
+    // no engine, so the engine hands it the way in.
+    foundation::HTTPClient::setCookieSource(
+        [](const std::string& url, CookieCallback done) { cookiesForURL(url, std::move(done)); });
 }
 
 void cookiesForURL(const std::string& url, CookieCallback done) {

@@ -35,6 +35,10 @@ public:
     virtual void engineDidStartLoad() = 0;
     virtual void engineDidFinishLoad() = 0;
     virtual void engineDidFailLoad(const std::string& error) = 0;
+    // A started load that ended neither finished nor failed: stopped,
+    // interrupted by a response the engine does not show (a file it would
+    // download), or replaced by another load. Not a failure.
+    virtual void engineDidStopLoad() {}
     // The engine's own estimate, 0 to 1, while a load runs.
     virtual void engineEstimatedProgress(double progress) = 0;
     // The user pulls the page down past its top (a drag, or the wheel, that
@@ -103,7 +107,8 @@ std::string engineUserAgent();
 // included, so that HTTP requests made outside the engine carry them too.
 using CookieCallback = std::function<void(std::string cookieHeader)>;
 using CookieSource = std::function<void(const std::string& url, CookieCallback done)>;
-// Installed with the engine's factory (each engine's install() sets both).
+// Installed with the engine's factory (each engine's install() sets both);
+// it becomes foundation::HTTPClient's cookie source too.
 void setCookieSource(CookieSource source);
 // Main thread. `done` runs on the main thread: on the real engine on a later
 // turn, on the scripted one before this returns.

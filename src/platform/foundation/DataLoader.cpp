@@ -1,6 +1,7 @@
 #include "platform/foundation/DataLoader.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -158,6 +159,12 @@ Result<HTTPResponse> transfer(const HTTPRequest& request) {
     // libcurl would add "Expect: 100-continue" to a large body and wait for
     // the server's go-ahead; the body goes at once instead.
     if (request.method == "POST") headers = curl_slist_append(headers, "Expect:");
+    // Nothing to type in a POST without a body: libcurl would call it a form.
+    bool typed = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& line) {
+        return line.size() >= 13 && strncasecmp(line.c_str(), "Content-Type:", 13) == 0;
+    });
+    if (request.method == "POST" && request.body.empty() && !typed)
+        headers = curl_slist_append(headers, "Content-Type:");
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kProtocols);

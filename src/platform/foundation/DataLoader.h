@@ -24,7 +24,8 @@ struct LoadLimits {
     double idleTimeoutSeconds = 0;
 };
 
-// One request: GET, or POST of `body` (empty: a POST without a body).
+// One request: GET, or POST of `body` (empty: a POST without a body, and
+// without a Content-Type unless a header gives one).
 struct HTTPRequest {
     std::string method = "GET";
     std::string url;

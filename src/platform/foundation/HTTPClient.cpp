@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,58 @@ struct ReplyCache {
     }
 };
 
+HTTPClient::CookieSource& installedCookieSource() {
+    static HTTPClient::CookieSource* source = new HTTPClient::CookieSource();  // for the process
+    return *source;
+}
+
+// Starts the request once the cookie source has answered for its address,
+// with a Cookie header when there are any; after kCookieWaitSeconds without
+// an answer, it starts without them, so a store that never answers holds no
+// request back for ever.
+void startWithCookies(const std::string& method, HTTPRequest request,
+                      std::function<void(HTTPRequest)> start) {
+    // A copy: the source may be replaced while it answers.
+    HTTPClient::CookieSource source = installedCookieSource();
+    if (!source) {
+        start(std::move(request));
+        return;
+    }
+    struct Pending {
+        HTTPRequest request;
+        std::function<void(HTTPRequest)> start;
+        RunLoop::TimerId timer = 0;
+        bool started = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->request = std::move(request);
+    pending->start = std::move(start);
+    auto go = [pending, method](std::optional<std::string> cookies) {
+        if (pending->started) return;
+        pending->started = true;
+        if (pending->timer) RunLoop::main().cancel(pending->timer);
+        const std::string& url = pending->request.url;
+        if (!cookies) {
+            Log::writef("HTTPClient: %s %s: no cookies after %g s; sent without them",
+                        method.c_str(), Log::excerpt(url, 200).c_str(),
+                        HTTPClient::kCookieWaitSeconds);
+        } else if (cookies->find_first_of("\r\n") != std::string::npos) {
+            // It would end the header and start others of its own.
+            Log::write("HTTPClient: " + method + " " + Log::excerpt(url, 200) +
+                       ": cookies with a line break; sent without them");
+        } else if (!cookies->empty()) {
+            pending->request.headers.push_back("Cookie: " + *cookies);
+        }
+        auto begin = std::move(pending->start);
+        begin(std::move(pending->request));
+    };
+    // The timer first: a source that answers at once cancels it.
+    pending->timer =
+        RunLoop::main().schedule(HTTPClient::kCookieWaitSeconds, [go] { go(std::nullopt); });
+    std::string url = pending->request.url;
+    source(url, [go](std::string cookies) { go(std::move(cookies)); });
+}
+
 }  // namespace
 
 std::shared_ptr<HTTPClient> HTTPClient::create() {
@@ -137,6 +190,10 @@ void HTTPClient::addCacheClearer(std::function<void()> clearer) {
 
 std::size_t HTTPClient::cachedReplyCount() {
     return ReplyCache::shared().replies.size();
+}
+
+void HTTPClient::setCookieSource(CookieSource source) {
+    installedCookieSource() = std::move(source);
 }
 
 void HTTPClient::send(const std::string& method, const std::string& url, Success success,
@@ -179,14 +236,16 @@ void HTTPClient::send(const std::string& method, const std::string& url, Success
     request.url = url;
     request.limits = limits_;
     request.headers.push_back("Accept: " + joined(accepted));
-    // No parameters are ever sent: a JSON-encoded POST says what it would
-    // carry, and carries nothing.
-    if (encoding_ == RequestEncoding::JSON && method == "POST")
-        request.headers.push_back("Content-Type: application/json");
-    DataLoader::send(std::move(request),
-                     [finish = std::move(finish)](Result<HTTPResponse> result) mutable {
-                         finish(std::move(result), false);
-                     });
+    // No parameters are ever sent, so no body: the request encoding has
+    // nothing to encode and sets no Content-Type (a JSON POST with all its
+    // data in the address goes out bare).
+    startWithCookies(
+        method, std::move(request), [finish = std::move(finish)](HTTPRequest ready) mutable {
+            DataLoader::send(std::move(ready),
+                             [finish = std::move(finish)](Result<HTTPResponse> result) mutable {
+                                 finish(std::move(result), false);
+                             });
+        });
 }
 
 }  // namespace foundation

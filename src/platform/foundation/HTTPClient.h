@@ -5,16 +5,18 @@
 // thread (libcurl), bounded by a connect and a total time-out and a size
 // limit; the success or the failure callback then runs on the main run loop.
 //
+// Every transfer carries the cookies that the web views hold for its
+// address, read on the main thread from the cookie source before it leaves.
+//
 // A reply fails, with an error that says which, on a transfer failure or
 // time-out, an HTTP status of 400 or more, a content type outside the
 // accepted set, or a body that is no JSON (or nested deeper than
 // foundation::parseJson allows).
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/DataLoader.h"
 #include "platform/foundation/Result.h"
@@ -25,7 +27,9 @@ class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
 public:
     enum class RequestEncoding {
         Form,  // the default: parameters as a form body (none are ever sent)
-        JSON,  // "Content-Type: application/json"; no parameters, so no body
+        // Parameters as a JSON body; as none are ever sent, there is no body
+        // and no Content-Type: nothing is encoded.
+        JSON,
     };
 
     using Success = std::function<void(const nlohmann::json& reply)>;
@@ -61,10 +65,21 @@ public:
     static constexpr std::size_t kMaxCachedBodyBytes = 1024 * 1024;
     static std::size_t cachedReplyCount();
 
+    // Where requests find the cookies for an address: called on the main
+    // thread, it answers on the main thread (then or later) with a Cookie
+    // header value ("a=1; b=2"; empty for none). The web engine sets it when
+    // it is installed, as it holds the cookie store; unset, requests carry
+    // no cookies.
+    using CookieCallback = std::function<void(std::string cookieHeader)>;
+    using CookieSource = std::function<void(const std::string& url, CookieCallback done)>;
+    static void setCookieSource(CookieSource source);
+    // A request whose cookies have not come after this long leaves without
+    // them (a log line says so); their late answer is dropped.
+    static constexpr double kCookieWaitSeconds = 2;
+
 private:
     HTTPClient();
-    void send(const std::string& method, const std::string& url, Success success,
-              Failure failure);
+    void send(const std::string& method, const std::string& url, Success success, Failure failure);
 
     RequestEncoding encoding_ = RequestEncoding::Form;
     std::set<std::string> acceptable_;

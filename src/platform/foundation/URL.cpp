@@ -1,10 +1,10 @@
 #include "platform/foundation/URL.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+
+#include "platform/foundation/UTF8.h"
 
 namespace foundation {
 
@@ -71,7 +71,8 @@ std::optional<std::string> percentDecode(const std::string& text) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
     }
-    if (!g_utf8_validate(out.data(), static_cast<gssize>(out.size()), nullptr)) return std::nullopt;
+    // "%00" is a character like any other.
+    if (!isValidUTF8(out)) return std::nullopt;
     return out;
 }
 

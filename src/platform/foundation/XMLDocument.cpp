@@ -56,7 +56,13 @@ std::optional<std::string> XMLElement::attribute(std::string_view name) const {
 }
 
 std::string XMLElement::text() const {
-    std::string_view text = node_.text().get();
+    // Every piece of character data directly inside, in order: a comment or
+    // a CDATA section in the middle does not cut the text short.
+    std::string whole;
+    for (pugi::xml_node child = node_.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            whole += child.value();
+    std::string_view text = whole;
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     return std::string(text);

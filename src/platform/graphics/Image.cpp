@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -198,10 +199,31 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
 foundation::Result<std::shared_ptr<Image>> Image::fromData(const std::string& bytes, double scale) {
     if (bytes.empty()) return foundation::failure("no picture: empty data");
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    // The declared size arrives with the header, before the pixels.
+    struct Declared {
+        int width = 0, height = 0;
+    } declared;
+    g_signal_connect(loader, "size-prepared",
+                     G_CALLBACK(+[](GdkPixbufLoader*, int width, int height, gpointer data) {
+                         auto* size = static_cast<Declared*>(data);
+                         size->width = width;
+                         size->height = height;
+                     }),
+                     &declared);
+    auto tooLarge = [&] {
+        return static_cast<double>(declared.width) * declared.height > kMaxDecodedPixels;
+    };
     GError* error = nullptr;
     std::string why;
-    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
-                                      bytes.size(), &error);
+    bool ok = true;
+    // Fed in pieces, so a picture too large is given up on once its header
+    // is read rather than after its pixels are.
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; ok && at < bytes.size() && !tooLarge(); at += kPiece) {
+        std::size_t length = std::min(kPiece, bytes.size() - at);
+        ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at),
+                                     length, &error);
+    }
     if (error) {
         why = error->message;
         g_clear_error(&error);
@@ -210,6 +232,13 @@ foundation::Result<std::shared_ptr<Image>> Image::fromData(const std::string& by
     if (error) {
         if (why.empty()) why = error->message;
         g_clear_error(&error);
+    }
+    // Checked after closing too: the loader holds back the first kilobyte
+    // to tell the format, so a small file's header is read only there.
+    if (tooLarge()) {
+        ok = false;
+        why = "too large: " + std::to_string(declared.width) + "x" +
+              std::to_string(declared.height) + " pixels";
     }
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     std::shared_ptr<Image> image;
@@ -225,7 +254,7 @@ foundation::Result<std::shared_ptr<Image>> Image::fromData(const std::string& by
 }
 
 foundation::Result<std::shared_ptr<Image>> Image::thumbnailFromFile(const std::string& path,
-                                                                   int maxPixels) {
+                                                                    int maxPixels) {
     GError* error = nullptr;
     int side = std::max(1, maxPixels);
     GdkPixbuf* scaled = gdk_pixbuf_new_from_file_at_scale(path.c_str(), side, side, TRUE, &error);
@@ -349,9 +378,22 @@ Color Image::pixelAt(int x, int y) const {
 
 ImageContext::ImageContext(Size size, bool opaque, double scale) {
     scale_ = scale > 0 ? scale : mainScreenScale();
-    int w = std::max(0, static_cast<int>(std::ceil(size.width * scale_ - 1e-9)));
-    int h = std::max(0, static_cast<int>(std::ceil(size.height * scale_ - 1e-9)));
-    surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    double w = std::ceil(size.width * scale_ - 1e-9);
+    double h = std::ceil(size.height * scale_ - 1e-9);
+    if (!std::isfinite(w) || !std::isfinite(h) || w > kMaxContextSide || h > kMaxContextSide) {
+        // Converting such a side to int would be undefined; the context stays
+        // empty and gives no picture.
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "image context: %.10g by %.10g pixels cannot be drawn (at most %d a side); "
+                      "empty",
+                      w, h, kMaxContextSide);
+        foundation::Log::write(text);
+        w = h = 0;
+    }
+    surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                          static_cast<int>(std::max(0.0, w)),
+                                          static_cast<int>(std::max(0.0, h)));
     cr_ = cairo_create(surface_);
     cairo_scale(cr_, scale_, scale_);
 }
@@ -370,6 +412,7 @@ void ImageContext::fillRect(Rect rect, Color color) {
 }
 
 std::shared_ptr<Image> ImageContext::image() const {
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_surface_flush(surface_);
     int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
     if (w <= 0 || h <= 0) return nullptr;

@@ -38,7 +38,10 @@ public:
 
     // Decodes JPEG, PNG and the other formats gdk-pixbuf reads; a JPEG's EXIF
     // orientation becomes the picture's orientation. The error says why the
-    // bytes are no picture.
+    // bytes are no picture. A picture of more than kMaxDecodedPixels is
+    // refused once its header is read: a small file can declare a size that
+    // would take gigabytes and many seconds to decode.
+    static constexpr double kMaxDecodedPixels = 100'000'000;
     static foundation::Result<std::shared_ptr<Image>> fromData(const std::string& bytes,
                                                                double scale = 1);
     // A small upright copy of a picture file, no larger than maxPixels on
@@ -83,9 +86,12 @@ private:
 };
 
 // A bitmap drawing context, as the platform's image contexts: a size in
-// points, opaque or not, a scale (0 = the main screen's scale).
+// points, opaque or not, a scale (0 = the main screen's scale). A side that
+// is not finite or over kMaxContextSide pixels (the drawing library's
+// limit) gives an empty context, logged, whose image() is null.
 class ImageContext {
 public:
+    static constexpr int kMaxContextSide = 32767;
     ImageContext(Size size, bool opaque, double scale);
     ~ImageContext();
     ImageContext(const ImageContext&) = delete;

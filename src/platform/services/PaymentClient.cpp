@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -160,7 +161,8 @@ void PaymentClient::handleOpenURL(const foundation::URL& url) {
     // The result is JSON whose signature is Base64: a '+' in it is a plus.
     auto items = foundation::queryItems(url.query());
     auto status = foundation::queryInteger(items["status"]);
-    auto result = nlohmann::json::parse(items["result"], nullptr, false);
+    auto parsed = foundation::parseJson(items["result"]);
+    nlohmann::json result = parsed ? std::move(parsed).value() : nlohmann::json();
     if (!status || !result.is_object()) {
         Log::write("payment: malformed answer taken as failed: " +
                    Log::excerpt(url.absoluteString(), 300));

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/JsonText.h"
 #include "platform/services/PaymentClient.h"
 
 namespace services {
@@ -90,8 +91,9 @@ bool PaymentOrderUtility::checkResultSign(const std::string& signature,
                                           const std::string& publicKey) {
     ClearErrorsOnExit clearErrors;
     if (signature.size() > kMaxSignatureText) return false;
-    auto parsed = nlohmann::json::parse(signature, nullptr, false);
-    if (!parsed.is_object()) return false;
+    auto read = foundation::parseJson(signature);
+    if (!read || !read.value().is_object()) return false;
+    const nlohmann::json& parsed = read.value();
     auto transdata = parsed.find("transdata");
     auto sign = parsed.find("sign");
     if (transdata == parsed.end() || !transdata->is_string() || sign == parsed.end() ||

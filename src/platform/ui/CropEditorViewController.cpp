@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
@@ -23,9 +25,25 @@ constexpr double kBoxMargin = 10;
 std::shared_ptr<graphics::Image> renderCrop(const graphics::Image& image, Point origin,
                                             double boxPointsPerImagePoint, Size crop,
                                             double outputWidth) {
-    if (crop.width <= 0 || crop.height <= 0 || !(outputWidth > 0)) return nullptr;
+    auto usable = [](double side) { return std::isfinite(side) && side > 0; };
+    if (!usable(crop.width) || !usable(crop.height) || !usable(outputWidth)) {
+        foundation::Log::write("crop editor: a crop box of " + std::to_string(crop.width) + " by " +
+                               std::to_string(crop.height) + " points at " +
+                               std::to_string(outputWidth) + " pixels wide cannot be drawn");
+        return nullptr;
+    }
     double outputHeight = std::max(1.0, std::round(outputWidth * crop.height / crop.width));
     double width = std::max(1.0, std::round(outputWidth));
+    constexpr double kMaxSide = graphics::ImageContext::kMaxContextSide;
+    if (!std::isfinite(outputHeight) || width > kMaxSide || outputHeight > kMaxSide) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "crop editor: a crop of %.10g by %.10g pixels cannot be drawn (at most %.0f "
+                      "a side)",
+                      width, outputHeight, kMaxSide);
+        foundation::Log::write(text);
+        return nullptr;
+    }
     graphics::ImageContext context({width, outputHeight}, true, 1);
     context.fillRect(Rect::make(0, 0, width, outputHeight), Color::black());
     double pixelsPerBoxPoint = width / crop.width;

@@ -56,14 +56,23 @@ void ProgressView::setTrackTintColor(Color color) {
     setNeedsDisplay();
 }
 
+Rect ProgressView::lineRect(Rect bounds) {
+    // The line keeps its height whatever the frame's; a taller frame leaves
+    // it across the middle (a transform still scales it, as any drawing).
+    double height = std::min(kLineHeight, std::max(0.0, bounds.height()));
+    return Rect::make(bounds.minX(), bounds.minY() + (bounds.height() - height) / 2, bounds.width(),
+                      height);
+}
+
 void ProgressView::draw(cairo_t* cr, Rect bounds) const {
     View::draw(cr, bounds);
     // The bar style is flat from edge to edge; the default one has round ends.
     bool rounded = style_ == ProgressViewStyle::Default;
+    Rect line = lineRect(bounds);
     cairo_save(cr);
-    fill(cr, bounds, track_, rounded);
-    Rect done = bounds;
-    done.size.width = bounds.width() * progress_;
+    fill(cr, line, track_, rounded);
+    Rect done = line;
+    done.size.width = line.width() * progress_;
     fill(cr, done, tint_, rounded);
     cairo_restore(cr);
 }

@@ -5,8 +5,13 @@ namespace ui {
 
 enum class ProgressViewStyle { Default = 0, Bar = 1 };
 
+// A progress bar drawn as a line of a fixed height (both styles), across
+// the middle of its frame, whatever height the frame has.
 class ProgressView : public View {
 public:
+    static constexpr double kLineHeight = 2;
+    // Where the track and the progress lie in the given bounds.
+    static Rect lineRect(Rect bounds);
     static std::shared_ptr<ProgressView> create(
         Rect frame = {}, ProgressViewStyle style = ProgressViewStyle::Default);
     const char* className() const override { return "ProgressView"; }

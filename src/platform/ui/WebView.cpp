@@ -141,6 +141,11 @@ void WebView::engineDidFailLoad(const std::string& error) {
         delegate->webViewDidFailLoadWithError(*this, error);
 }
 
+void WebView::engineDidStopLoad() {
+    auto self = weak_from_this().lock();
+    if (auto delegate = delegate_.lock(); self && delegate) delegate->webViewDidStopLoad(*this);
+}
+
 void WebView::engineEstimatedProgress(double progress) {
     auto self = weak_from_this().lock();
     if (auto delegate = delegate_.lock(); self && delegate)

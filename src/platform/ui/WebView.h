@@ -28,6 +28,10 @@ public:
     virtual void webViewDidStartLoad(WebView&) {}
     virtual void webViewDidFinishLoad(WebView&) {}
     virtual void webViewDidFailLoadWithError(WebView&, const std::string& /*error*/) {}
+    // A started load that ended neither finished nor failed: stopped,
+    // interrupted by a response the engine does not show, or replaced by
+    // another load. Not a failure (used by the progress proxy).
+    virtual void webViewDidStopLoad(WebView&) {}
     // The engine's own progress estimate (used by the progress proxy).
     virtual void webViewEstimatedProgress(WebView&, double /*progress*/) {}
 };
@@ -72,6 +76,7 @@ private:
     void engineDidStartLoad() override;
     void engineDidFinishLoad() override;
     void engineDidFailLoad(const std::string& error) override;
+    void engineDidStopLoad() override;
     void engineEstimatedProgress(double progress) override;
     void enginePullBegan() override;
     void enginePullMoved(double distance) override;

@@ -34,19 +34,27 @@ void WebViewProgress::webViewEstimatedProgress(WebView&, double progress) {
 }
 
 void WebViewProgress::webViewDidFinishLoad(WebView& webView) {
-    if (loading_) {
-        loading_ = false;
-        report(1);
-    }
+    completeLoad();
     if (auto delegate = forward_.lock()) delegate->webViewDidFinishLoad(webView);
 }
 
 void WebViewProgress::webViewDidFailLoadWithError(WebView& webView, const std::string& error) {
-    if (loading_) {
-        loading_ = false;
-        report(1);
-    }
+    completeLoad();
     if (auto delegate = forward_.lock()) delegate->webViewDidFailLoadWithError(webView, error);
+}
+
+void WebViewProgress::webViewDidStopLoad(WebView& webView) {
+    // A stopped, interrupted or replaced load is over too: without this
+    // report the progress display would wait for an end that never comes,
+    // and the next load would not start again from 0.
+    completeLoad();
+    if (auto delegate = forward_.lock()) delegate->webViewDidStopLoad(webView);
+}
+
+void WebViewProgress::completeLoad() {
+    if (!loading_) return;
+    loading_ = false;
+    report(1);
 }
 
 void WebViewProgress::report(float value) {

@@ -2,7 +2,9 @@
 // The web-view progress proxy: stands between a web view and its delegate,
 // forwards the four delegate calls (passing back the answer to a load
 // decision) and reports load progress from 0 (a load starts) to 1 (the load
-// is complete) to a progress delegate.
+// is complete) to a progress delegate. Every load that starts ends with one
+// report of 1, whether it finished, failed, was stopped, was interrupted or
+// was replaced by another.
 #include <memory>
 
 #include "platform/ui/WebView.h"
@@ -34,11 +36,14 @@ public:
     void webViewDidStartLoad(WebView&) override;
     void webViewDidFinishLoad(WebView&) override;
     void webViewDidFailLoadWithError(WebView&, const std::string& error) override;
+    void webViewDidStopLoad(WebView&) override;
     void webViewEstimatedProgress(WebView&, double progress) override;
 
 private:
     WebViewProgress() = default;
     void report(float value);
+    // Ends the load under way, if any, with its report of 1.
+    void completeLoad();
     std::weak_ptr<WebViewDelegate> forward_;
     std::weak_ptr<WebViewProgressDelegate> progress_;
     float value_ = 0;

@@ -1,8 +1,11 @@
 #include "platform/engine/scripted/ScriptedEngine.h"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
 
 namespace engine {
 
@@ -59,18 +62,35 @@ void ScriptedEngine::resetCachedResponsesClearCount() {
 namespace {
 struct ScriptedCookies {
     std::string header;
+    std::map<std::string, std::string> byHost;  // lower-case host names
     std::vector<std::string> queries;
     bool hold = false;
-    std::vector<CookieCallback> held;
+    std::vector<std::pair<std::string, CookieCallback>> held;  // address, answer
 };
 ScriptedCookies& scriptedCookies() {
     static ScriptedCookies cookies;
     return cookies;
 }
+std::string lowercased(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+std::string cookieHeaderFor(const std::string& url) {
+    const auto& cookies = scriptedCookies();
+    if (auto parsed = foundation::URL::parse(url)) {
+        auto it = cookies.byHost.find(lowercased(parsed->host()));
+        if (it != cookies.byHost.end()) return it->second;
+    }
+    return cookies.header;
+}
 }  // namespace
 
 void ScriptedEngine::setCookieHeader(const std::string& header) {
     scriptedCookies().header = header;
+}
+
+void ScriptedEngine::setCookieHeaderForHost(const std::string& host, const std::string& header) {
+    scriptedCookies().byHost[lowercased(host)] = header;
 }
 
 std::vector<std::string> ScriptedEngine::cookieQueries() {
@@ -88,16 +108,16 @@ void ScriptedEngine::setHoldsCookieAnswers(bool hold) {
 void ScriptedEngine::releaseHeldCookieAnswers() {
     auto held = std::move(scriptedCookies().held);
     scriptedCookies().held.clear();
-    for (auto& done : held) done(scriptedCookies().header);
+    for (auto& [url, done] : held) done(cookieHeaderFor(url));
 }
 
 void ScriptedEngine::answerCookies(const std::string& url, CookieCallback done) {
     scriptedCookies().queries.push_back(url);
     if (!done) return;
     if (scriptedCookies().hold)
-        scriptedCookies().held.push_back(std::move(done));
+        scriptedCookies().held.emplace_back(url, std::move(done));
     else
-        done(scriptedCookies().header);
+        done(cookieHeaderFor(url));
 }
 
 bool& ScriptedEngine::answersLater() {
@@ -143,6 +163,15 @@ void ScriptedEngine::finishLoad() {
 void ScriptedEngine::failLoad(const std::string& error) {
     loading_ = false;
     if (client_) client_->engineDidFailLoad(error);
+}
+
+void ScriptedEngine::stopLoad() {
+    loading_ = false;
+    if (client_) client_->engineDidStopLoad();
+}
+
+void ScriptedEngine::stopLoading() {
+    if (loading_) stopLoad();
 }
 
 void ScriptedEngine::loadRequest(const foundation::URLRequest& request) {

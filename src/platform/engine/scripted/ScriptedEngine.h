@@ -36,6 +36,9 @@ public:
     // The Cookie header the shared store gives for every address (empty by
     // default), and the addresses asked for so far.
     static void setCookieHeader(const std::string& header);
+    // The Cookie header for addresses of one host (its name, any port, letter
+    // case ignored), in place of the one for every address.
+    static void setCookieHeaderForHost(const std::string& host, const std::string& header);
     static std::vector<std::string> cookieQueries();
     static void resetCookies();
     // While held, the store keeps its answers until they are released (a
@@ -59,6 +62,7 @@ public:
     void progress(double value);  // engineEstimatedProgress
     void finishLoad();            // engineDidFinishLoad
     void failLoad(const std::string& error);
+    void stopLoad();  // engineDidStopLoad: stopped, interrupted or replaced
 
     // --- what the web view asked ------------------------------------------
     const std::vector<std::string>& loadedURLs() const { return loaded_; }
@@ -72,7 +76,8 @@ public:
     // WebEngine
     void loadRequest(const foundation::URLRequest& request) override;
     void reload() override;
-    void stopLoading() override { loading_ = false; }
+    // A load under way ends as stopped, as on the real engine.
+    void stopLoading() override;
     bool isLoading() const override { return loading_; }
     std::string currentURL() const override { return url_; }
     void evaluateJavaScript(const std::string& script, ScriptCallback done) override;

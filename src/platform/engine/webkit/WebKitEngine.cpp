@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "platform/engine/webkit/GtkCompat.h"
+#include "platform/engine/webkit/UserAgentOverride.h"
 #include "platform/engine/webkit/WebKitCaches.h"
 #include "platform/engine/webkit/WebKitCookies.h"
-#include "platform/engine/webkit/UserAgentOverride.h"
 #include "platform/engine/webkit/WebKitProcessContext.h"
 #include "platform/foundation/Log.h"
 
@@ -43,8 +43,9 @@ NavigationType navigationType(WebKitNavigationType type) {
     return NavigationType::Other;
 }
 
-// Failures the page or this engine asked for: a navigation refused by the
-// client, a load replaced by another or stopped.
+// Ends that are no failure of the page: a load stopped or replaced by
+// another, and one interrupted by a policy change (a response WebKit does
+// not show, such as a file it would download).
 bool isRequestedInterruption(const GError* error) {
     return g_error_matches(error, WEBKIT_POLICY_ERROR,
                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
@@ -290,7 +291,13 @@ void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
     auto alive = self->alive_;
     switch (event) {
         case WEBKIT_LOAD_STARTED:
+            // WebKit ends a replaced load before it starts the next one; if
+            // that end ever goes missing, the client still hears of it.
+            self->endLoad();
+            if (!*alive) return;
             self->loadFailed_ = false;
+            self->loadInterrupted_ = false;
+            self->loadOpen_ = true;
             self->progressOpen_ = true;
             if (self->client_) self->client_->engineDidStartLoad();
             // WebKit's estimate starts at 0.1, before the load is even
@@ -298,11 +305,7 @@ void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
             if (*alive && self->client_) self->client_->engineEstimatedProgress(0);
             break;
         case WEBKIT_LOAD_FINISHED:
-            self->closeProgress();
-            if (!*alive) return;
-            // WebKit ends a failed load with FINISHED too; the client has
-            // heard of the failure (or it was one we asked for).
-            if (!self->loadFailed_ && self->client_) self->client_->engineDidFinishLoad();
+            self->endLoad();
             break;
         case WEBKIT_LOAD_COMMITTED:
             self->documentCommitted_ = true;
@@ -315,8 +318,12 @@ void WebKitEngine::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
 gboolean WebKitEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error,
                                     gpointer data) {
     auto* self = static_cast<WebKitEngine*>(data);
+    if (isRequestedInterruption(error)) {
+        // Not a failure; FINISHED follows and reports the stop.
+        self->loadInterrupted_ = true;
+        return TRUE;
+    }
     self->loadFailed_ = true;
-    if (isRequestedInterruption(error)) return TRUE;
     foundation::Log::writef("WebKitEngine: load of %s failed: %s", uri ? uri : "(none)",
                             error ? error->message : "unknown error");
     if (self->client_) self->client_->engineDidFailLoad(error ? error->message : "load failed");
@@ -335,6 +342,21 @@ void WebKitEngine::onProgress(GObject* view, GParamSpec*, gpointer data) {
         return;
     }
     if (self->client_) self->client_->engineEstimatedProgress(progress);
+}
+
+void WebKitEngine::endLoad() {
+    auto alive = alive_;
+    closeProgress();
+    if (!*alive || !loadOpen_) return;
+    loadOpen_ = false;
+    if (!client_) return;
+    // WebKit ends a failed load with FINISHED too; the client heard of the
+    // failure when it came.
+    if (loadFailed_) return;
+    if (loadInterrupted_)
+        client_->engineDidStopLoad();
+    else
+        client_->engineDidFinishLoad();
 }
 
 void WebKitEngine::closeProgress() {

@@ -8,11 +8,13 @@
 //
 // What the client hears of one load: engineShouldStartLoad (main frame and
 // subframes, answered there and then), engineDidStartLoad, progress 0, the
-// estimates in between, progress 1, then engineDidFinishLoad or
-// engineDidFailLoad. A navigation the client refuses, a stopped load and a
-// load replaced by another are not failures (progress still ends at 1). A
-// page's request for a new window is asked with its own type and then loads
-// in this view, without asking again.
+// estimates in between, then one end: progress 1 and engineDidFinishLoad;
+// engineDidFailLoad and then progress 1; or progress 1 and engineDidStopLoad
+// for a load that was stopped, interrupted by a response WebKit does not
+// show (a file it would download) or replaced by another, none of which is a
+// failure. A navigation the client refuses starts no load. A page's request
+// for a new window is asked with its own type and then loads in this view,
+// without asking again.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -89,6 +91,9 @@ private:
     static void onProgress(GObject* view, GParamSpec* property, gpointer self);
 
     bool decideNavigation(WebKitPolicyDecision* decision, bool newWindow);
+    // Reports the end of the load under way, once: progress 1, then
+    // finished or stopped (a failure was reported when it came).
+    void endLoad();
     void closeProgress();
     // Runs a script the page cannot tell from its own, for scrolling.
     void runQuietly(const std::string& script);
@@ -107,7 +112,11 @@ private:
     std::string approvedURI_;
     // False while the view shows the empty document it starts with.
     bool documentCommitted_ = false;
+    // Between a load's start and the report of its end.
+    bool loadOpen_ = false;
     bool loadFailed_ = false;
+    // Stopped, interrupted by a response it does not show, or replaced.
+    bool loadInterrupted_ = false;
     // Between a load's start and its progress of 1.
     bool progressOpen_ = false;
     graphics::Rect frame_;
