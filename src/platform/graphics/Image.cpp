@@ -16,9 +16,19 @@ namespace graphics {
 
 namespace {
 
-std::mutex gResourceMutex;
-std::string gResourceDir;  // none until the program sets it
-std::map<std::string, std::shared_ptr<Image>> gNamedCache;
+// Named pictures and where they come from. Process-lived, never destroyed:
+// a task on the global queue may still ask for a named picture while the
+// process exits.
+struct NamedResources {
+    std::mutex mutex;
+    std::string directory;  // none until the program sets it
+    std::map<std::string, std::shared_ptr<Image>> cache;
+};
+
+NamedResources& resources() {
+    static auto* shared = new NamedResources();
+    return *shared;
+}
 double gMainScreenScale = 2;
 
 bool swapsAxes(ImageOrientation o) {
@@ -151,23 +161,24 @@ double mainScreenScale() {
 }
 
 void Image::setResourceDirectory(const std::string& directory) {
-    std::lock_guard lock(gResourceMutex);
-    gResourceDir = directory;
-    gNamedCache.clear();
+    std::lock_guard lock(resources().mutex);
+    resources().directory = directory;
+    resources().cache.clear();
 }
 
 std::string Image::resourceDirectory() {
-    std::lock_guard lock(gResourceMutex);
-    return gResourceDir;
+    std::lock_guard lock(resources().mutex);
+    return resources().directory;
 }
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
     if (name.empty()) return nullptr;
     std::string dir;
     {
-        std::lock_guard lock(gResourceMutex);
-        if (auto it = gNamedCache.find(name); it != gNamedCache.end()) return it->second;
-        dir = gResourceDir;
+        std::lock_guard lock(resources().mutex);
+        if (auto it = resources().cache.find(name); it != resources().cache.end())
+            return it->second;
+        dir = resources().directory;
     }
     if (dir.empty()) {
         static std::once_flag told;
@@ -190,8 +201,8 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     if (image) {
         // Set before the picture is shared: readers need no lock.
         image->resourceName_ = name;
-        std::lock_guard lock(gResourceMutex);
-        gNamedCache[name] = image;
+        std::lock_guard lock(resources().mutex);
+        resources().cache[name] = image;
     }
     return image;
 }
