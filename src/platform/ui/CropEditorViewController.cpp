@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "platform/foundation/DispatchQueue.h"
@@ -34,16 +33,8 @@ std::shared_ptr<graphics::Image> renderCrop(const graphics::Image& image, Point 
     }
     double outputHeight = std::max(1.0, std::round(outputWidth * crop.height / crop.width));
     double width = std::max(1.0, std::round(outputWidth));
-    constexpr double kMaxSide = graphics::ImageContext::kMaxContextSide;
-    if (!std::isfinite(outputHeight) || width > kMaxSide || outputHeight > kMaxSide) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "crop editor: a crop of %.10g by %.10g pixels cannot be drawn (at most %.0f "
-                      "a side)",
-                      width, outputHeight, kMaxSide);
-        foundation::Log::write(text);
-        return nullptr;
-    }
+    // A canvas too large to draw is refused (and logged) by the context,
+    // which then gives no picture.
     graphics::ImageContext context({width, outputHeight}, true, 1);
     context.fillRect(Rect::make(0, 0, width, outputHeight), Color::black());
     double pixelsPerBoxPoint = width / crop.width;
