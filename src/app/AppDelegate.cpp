@@ -16,7 +16,6 @@
 #include "platform/ui/WebView.h"
 #include "support/QVZUser.h"
 #include "support/StubTrace.h"
-#include "support/WebAddress.h"
 
 namespace app {
 
@@ -90,13 +89,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application&,
     auto url = payload.find("url");
     if (url == payload.end() || !url->is_string() || url->get<std::string>().empty()) return;
     const std::string& address = url->get_ref<const std::string&>();
-    // A pushed address is loaded in a web container with the device token in
-    // its agent: only web pages are opened.
-    if (!isWebAddress(address)) {
-        foundation::Log::write("push: not opening \"" + foundation::Log::excerpt(address) +
-                               "\": only http and https pages are opened");
-        return;
-    }
+    // The container refuses what is no web page (see createForPage).
     auto title = payload.find("title");
     std::string titleText =
         (title != payload.end() && title->is_string()) ? title->get<std::string>() : "";

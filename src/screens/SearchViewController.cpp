@@ -274,9 +274,10 @@ void SearchViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table
 }
 
 void SearchViewController::openResult(const SearchResultItem& item) {
+    // A refused result leaves the screen as it was.
+    auto page = WebViewController::createForPage(item.url.value_or(""), *this, "search result");
+    if (!page) return;
     if (searchBar) searchBar->setHidden(true);
-    auto page = WebViewController::create();
-    page->url = item.url.value_or("");
     page->strTitle = item.title.value_or("");
     page->nTitleType = 2;
     page->mblongclickSave = false;

@@ -141,9 +141,10 @@ void SettingViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& tabl
     auto self = foundation::sharedSelf(this);  // the actions may pop this screen
     switch (indexPath.row) {
         case 0: {
-            auto page = WebViewController::create();
+            auto page =
+                WebViewController::createForPage(config().releaseNotesURL, *this, "关于我们");
+            if (!page) break;
             page->nTitleType = 1;
-            page->url = config().releaseNotesURL;
             page->strTitle = "版本说明";
             navigationItem().setHidesBackButton(true);
             if (auto nav = navigationController()) nav->pushViewController(page, true);

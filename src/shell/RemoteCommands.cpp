@@ -109,7 +109,8 @@ std::string openPage(const std::string& argument) {
         Log::write("control: open-page refused, no start page to open it from");
         return "error: the application has no start page to open it from";
     }
-    delegate->mwebVc->openpageForNotify(address, "", *layout);
+    if (!delegate->mwebVc->openpageForNotify(address, "", *layout))
+        return "error: the page was not opened (the log says why)";
     return "ok";
 }
 

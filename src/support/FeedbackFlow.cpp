@@ -123,13 +123,9 @@ void openFeedbackViewController(services::FeedbackClient* kit,
 void pushFeedbackLinkPage(const std::weak_ptr<ui::NavigationController>& navigation,
                           const std::string& url) {
     // The link comes from a remote page and opens in a fresh top-level
-    // view, outside the engine's own rules for what a page may open: only
-    // web addresses are pushed, never file: or other schemes.
-    if (!isWebAddress(url)) {
-        foundation::Log::write("feedback: link refused (only http and https): " +
-                               foundation::Log::excerpt(url, 200));
-        return;
-    }
+    // view, outside the engine's own rules for what a page may open: the
+    // web containers' rule holds here too.
+    if (!admitWebAddress(url, "feedback link")) return;
     auto page = FeedbackLinkPage::create();
     auto webView = ui::WebView::create(page->view()->bounds());
     page->addFlexibleSubview(webView);

@@ -11,4 +11,10 @@ namespace app {
 // with a host.
 bool isWebAddress(const std::string& address);
 
+// The rule for every address a web view of the application is given: true
+// for a web address; otherwise false, after the log line
+// "WHO: not opening "ADDRESS": only http and https pages are opened" (the
+// address cut as outside text is).
+bool admitWebAddress(const std::string& address, const std::string& who);
+
 }  // namespace app

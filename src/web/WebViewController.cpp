@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "support/WebAddress.h"
 
 namespace app {
 
@@ -14,6 +15,36 @@ using foundation::Log;
 
 std::shared_ptr<WebViewController> WebViewController::create() {
     return std::shared_ptr<WebViewController>(new WebViewController());
+}
+
+std::shared_ptr<WebViewController> WebViewController::createForPage(const std::string& address,
+                                                                    ui::ViewController& from,
+                                                                    const std::string& who) {
+    // Checked here as well as at the load, so that a refused page pushes no
+    // empty screen.
+    if (!admitWebAddress(address, who)) return nullptr;
+    auto opener = std::dynamic_pointer_cast<WebViewController>(foundation::sharedSelf(&from));
+    const bool fromContainer = opener != nullptr;
+    std::size_t stacked = 0;
+    if (auto nav = from.navigationController()) {
+        for (const auto& screen : nav->viewControllers()) {
+            auto container = std::dynamic_pointer_cast<WebViewController>(screen);
+            if (!container) continue;
+            ++stacked;
+            // A screen of another kind (the search screen) opens from the
+            // topmost container on the stack.
+            if (!fromContainer) opener = container;
+        }
+    }
+    if (stacked >= kMaxStackedContainers) {
+        Log::write(who + ": not opening \"" + Log::excerpt(address) +
+                   "\": " + std::to_string(kMaxStackedContainers) + " web pages are open already");
+        return nullptr;
+    }
+    auto page = create();
+    page->url = address;
+    page->opener = opener;
+    return page;
 }
 
 WebViewController::WebViewController() {
@@ -43,8 +74,13 @@ void WebViewController::viewDidLoad() {
     auto nav = navigationController();
     double barHeight = nav ? nav->navigationBar()->frame().height() : ui::NavigationBar::kHeight;
     double statusHeight = ui::Application::shared().statusBarFrame().height();
-    webView = ui::WebView::create(ui::Rect::make(
-        0, 0, screen.bounds().width(), screen.bounds().height() - (statusHeight + barHeight)));
+    auto frame = ui::Rect::make(0, 0, screen.bounds().width(),
+                                screen.bounds().height() - (statusHeight + barHeight));
+    // Opened from another container: one web process serves both, as a
+    // browser's window.open shares its opener's.
+    auto from = opener.lock();
+    webView = from && from->webView ? ui::WebView::create(frame, *from->webView)
+                                    : ui::WebView::create(frame);
 
     auto self = foundation::sharedSelf(this);
     progressProxy_ = ui::WebViewProgress::create();
@@ -71,8 +107,7 @@ void WebViewController::viewDidLoad() {
         currentScrollView_->addSubview(header);
     }
 
-    // No check is made on the text: a malformed address is loaded as given.
-    webView->loadRequest({url, "GET"});
+    loadPage(url, "web container");
 
     view()->addSubview(webView);
     view()->addSubview(progressView_);
@@ -121,14 +156,26 @@ void WebViewController::handleBack() {
     if (auto nav = navigationController()) nav->popViewController(true);
 }
 
-void WebViewController::openpageForNotify(const std::string& address, const std::string& title,
+bool WebViewController::openpageForNotify(const std::string& address, const std::string& title,
                                           int titleType) {
-    auto page = WebViewController::create();
-    page->url = address;
+    auto page = createForPage(address, *this, "push");
+    if (!page) return false;
     page->strTitle = title;
     page->nTitleType = titleType;
     page->mblongclickSave = false;
-    if (auto nav = navigationController()) nav->pushViewController(page, false);
+    auto nav = navigationController();
+    if (!nav) return false;
+    nav->pushViewController(page, false);
+    return true;
+}
+
+void WebViewController::loadPage(const std::string& address, const std::string& who) {
+    // The page's web view carries the device token in its user agent and
+    // answers page commands: a "file:" address would show local files to a
+    // page that can send them anywhere, a "javascript:" or "data:" one would
+    // run script of the sender's choosing.
+    if (!webView || !admitWebAddress(address, who)) return;
+    webView->loadRequest({address, "GET"});
 }
 
 void WebViewController::reloadPage() {

@@ -38,6 +38,7 @@
 #include "share/ShareTileSheetDelegate.h"
 #include "support/DragReloadHeader.h"
 #include "web/PageCommands.h"
+#include "web/PaymentAnswer.h"
 #include "web/UploadTask.h"
 
 namespace app {
@@ -60,8 +61,26 @@ public:
     static constexpr double kProgressFadeSeconds = 0.27;
 
     // The plain initialiser; the creator then sets url, strTitle,
-    // nTitleType and mblongclickSave before the view loads.
+    // nTitleType and mblongclickSave before the view loads. Whoever made
+    // it, a container loads only a web page (see loadPage).
     static std::shared_ptr<WebViewController> create();
+
+    // At most this many web containers stand on one navigation stack. Each
+    // keeps its page alive (in the opener's web process, but with its own
+    // document, scripts and pictures); people follow a few windows deep at
+    // most, while a page that opens windows in a loop would fill memory.
+    // Sixteen leaves ample room for the first and bounds the second.
+    static constexpr std::size_t kMaxStackedContainers = 16;
+    // The door for every creator that pushes a container: one for the page
+    // at `address`, with `url` set, to be pushed onto `from`'s navigation
+    // stack. Its web view will share the web process of its opener: `from`
+    // when it is a web container, else the topmost one on `from`'s stack.
+    // Null, with a log line that starts with `who`, when the address is no
+    // web page or the stack holds kMaxStackedContainers web containers
+    // already; the creator then pushes nothing.
+    static std::shared_ptr<WebViewController> createForPage(const std::string& address,
+                                                            ui::ViewController& from,
+                                                            const std::string& who);
     ~WebViewController() override;
 
     // Life cycle.
@@ -75,8 +94,9 @@ public:
     void touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
 
     void initNavigationBar();
-    // A pushed page has layout 2; `qrln open-page` asks for others.
-    void openpageForNotify(const std::string& url, const std::string& title, int titleType = 2);
+    // A pushed page has layout 2; `qrln open-page` asks for others. False
+    // when the page was refused (see createForPage).
+    bool openpageForNotify(const std::string& url, const std::string& title, int titleType = 2);
     void handleBack();
     void reloadPage();
     void statusBarTappedAction(const foundation::Notification& note);
@@ -241,6 +261,9 @@ public:
     std::string appKey;
     std::shared_ptr<services::FeedbackClient> feedbackKit;
     std::shared_ptr<services::AdInterstitial> interstitial;
+    // The container this one was opened from: the web view made at set-up
+    // shares its web process (set by createForPage).
+    std::weak_ptr<WebViewController> opener;
 
     // Read-only access for the views the container owns.
     std::shared_ptr<ui::ScrollView> currentScrollView() const { return currentScrollView_; }
@@ -251,6 +274,10 @@ protected:
     WebViewController();
 
 private:
+    // The one way the container's web view is given an address: only an
+    // http or https page with a host loads; anything else is logged with
+    // `who` and nothing loads.
+    void loadPage(const std::string& address, const std::string& who);
     // The bar buttons of the layout nTitleType, at each appearance.
     void installBarButtons();
     std::shared_ptr<ui::Button> makeBarButton(const std::string& picture, double width,
@@ -275,6 +302,8 @@ private:
     void queueUpload(std::shared_ptr<graphics::Image> picture);
     // The fields of the upload under way, taken when it started.
     UploadTask uploadTask_;
+    // The order of the payment this page started, until its result comes.
+    std::optional<PaymentUnderWay> paymentUnderWay_;
     std::shared_ptr<ui::ScrollView> currentScrollView_;
     std::shared_ptr<ui::WebViewProgress> progressProxy_;
     std::shared_ptr<ui::ProgressView> progressView_;

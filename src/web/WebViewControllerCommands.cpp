@@ -10,7 +10,6 @@
 #include "platform/ui/Pasteboard.h"
 #include "share/WeixinShareHandler.h"
 #include "support/StubTrace.h"
-#include "support/WebAddress.h"
 #include "web/WebViewController.h"
 
 namespace app {
@@ -53,7 +52,7 @@ bool WebViewController::webViewShouldStartLoadWithRequest(ui::WebView& page,
         return false;
     }
     if (navigationType == ui::NavigationType::LinkClicked) {
-        if (webView) webView->loadRequest({request.url, "GET"});
+        loadPage(request.url, "link");
         return true;
     }
     if (!mblongclickSave) return true;
@@ -93,14 +92,10 @@ void WebViewController::setShareTexts(const PageCommandArguments& contentUrlImag
 // title, link, sharebutton, longclick
 void WebViewController::commandOpenNewWindow(const PageCommandArguments& a) {
     // A new window carries the device token in its agent and the page's
-    // share texts: it opens web pages only, never script or local files.
-    if (!isWebAddress(a[1].text.value_or(""))) {
-        Log::write("app_util_openNewWindow: not opening \"" + Log::excerpt(a[1].text.value_or("")) +
-                   "\": only http and https pages open");
-        return;
-    }
-    auto page = WebViewController::create();
-    page->url = a[1].text.value_or("");
+    // share texts: it opens web pages only, never script or local files,
+    // and no deeper than the stack's limit.
+    auto page = createForPage(a[1].text.value_or(""), *this, "app_util_openNewWindow");
+    if (!page) return;
     page->strTitle = a[0].text.value_or("");
     page->nTitleType = a[2].text == "0" ? 1 : 2;
     page->mblongclickSave = a[3].text == "1";

@@ -102,9 +102,9 @@ void WebViewController::showPopover(ui::Control&, const ui::TouchEvent& event) {
 void WebViewController::abountBtnClicked() {
     if (popoverController_) popoverController_->dismissPopover(true);
     Log::write("关于我们");
-    auto page = WebViewController::create();
+    auto page = createForPage(config().releaseNotesURL, *this, "关于我们");
+    if (!page) return;
     page->nTitleType = 1;
-    page->url = config().releaseNotesURL;
     page->strTitle = "版本说明";
     navigationItem().setHidesBackButton(true);
     if (auto nav = navigationController()) nav->pushViewController(page, true);

@@ -18,8 +18,12 @@
 
 #include "E2eProcess.h"
 #include "E2eSupport.h"
+#include "PaymentService.h"
 #include "RecordingServer.h"
 #include "WeChatService.h"
+#include "app/AppConfig.h"
+#include "platform/foundation/URL.h"
+#include "platform/services/PaymentClient.h"
 
 namespace {
 
@@ -44,7 +48,8 @@ function paysuccess(result) { sessionStorage.setItem('pay', result); }
 var action = new URLSearchParams(location.search).get('do');
 if (loads == 1 && action == 'login') location.href = 'qrlncall://app_share_login?p=%7B%7D';
 if (loads == 1 && action == 'pay')
-  location.href = 'qrlncall://app_share_orders?p=' + encodeURIComponent(JSON.stringify({tansid: 'E2E-1'}));
+  location.href = 'qrlncall://app_share_orders?p=' + encodeURIComponent(JSON.stringify(
+      {tansid: new URLSearchParams(location.search).get('tansid') || 'E2E-1'}));
 if (loads == 1) setInterval(function () {
   fetch('/go').then(function (r) { return r.text(); }).then(function (t) {
     if (t == 'refresh') location.href = 'qrlncall://app_share_refresh';
@@ -176,6 +181,41 @@ TEST_F(LoginPaymentEndToEnd, PaymentAnswersThePageThenReloads) {
         EXPECT_TRUE(loggedContaining("statusCode : 0, resultInfo : "));
         quit(*app);
     }
+}
+
+TEST_F(LoginPaymentEndToEnd, AGenuineResultOfAnotherOrderReplayedIsNotPaid) {
+    // Order E2E-2 waits on the checkout screen while a genuine paid result of
+    // order E2E-1 (signed with the service's key) comes through the return
+    // URL, as anyone who held such a result could send it.
+    auto app = start(site_.url("/account?do=pay&tansid=E2E-2"), {});
+    ASSERT_TRUE(waitFor([&] {
+        return app->output().find("payment.startPay(E2E-2") != std::string::npos;
+    })) << app->output();
+    const app::AppConfig config;
+    nlohmann::ordered_json transaction = {{"appid", config.paymentAppId},
+                                          {"transid", "E2E-1"},
+                                          {"result", 0},
+                                          {"money", "1.00"},
+                                          {"currency", "RMB"},
+                                          {"transtime", "2026-12-12 18:00:00"}};
+    const std::string transdata = transaction.dump();
+    const nlohmann::json result = {
+        {"RetCode", 0},
+        {"Signature", services::PaymentOrderUtility::composeSignature(
+                          transdata, demo::PaymentService::sign(transdata))}};
+    const std::string replay = config.paymentReturnScheme +
+                               "://pay?status=0&result=" + foundation::percentEncode(result.dump());
+    Child tool({QRLN_BINARY, "open-url", replay, "--data-dir", dataDir_.string()},
+               temp_.path() / "replay");
+    ASSERT_EQ(tool.wait(30), 0) << tool.output();
+
+    ASSERT_TRUE(waitFor([&] { return load(2).has_value(); })) << app->output();
+    EXPECT_EQ(load(2)->param("pay"), "-1");
+    EXPECT_TRUE(
+        loggedContaining(R"(transid differs: expected "E2E-2", got "E2E-1"; the page hears -1)"));
+    // The log holds no whole signed result to replay.
+    EXPECT_FALSE(loggedContaining(demo::PaymentService::sign(transdata)));
+    quit(*app);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ using services::PaymentOrderUtility;
 const std::string kTransdata =
     R"({"appid":"300478156","transid":"T1","result":0,"money":"1.00","currency":"RMB"})";
 
+// The order under way that kTransdata names.
+const app::PaymentUnderWay kOrder{"T1", "300478156"};
+
 std::string publicKey() {
     return app::AppConfig{}.paymentPublicKey;
 }
@@ -79,8 +82,84 @@ TEST(PaymentAnswer, ForEveryKindOfResult) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(app::paymentAnswer(c.status, c.result, publicKey()), c.answer);
+        EXPECT_EQ(app::paymentAnswer(c.status, c.result, publicKey(), kOrder).answer, c.answer);
     }
+}
+
+// Transaction data as the service states it, signed with its key.
+std::string signedResultFor(const std::string& transdata) {
+    return PaymentOrderUtility::composeSignature(transdata, demo::PaymentService::sign(transdata));
+}
+
+TEST(PaymentAnswer, OnlyTheOrderUnderWayCountsAsPaid) {
+    const std::string deep = std::string(70, '[') + std::string(70, ']');
+    struct Case {
+        const char* what;
+        std::string transdata;  // signed genuinely
+        app::PaymentUnderWay order;
+        const char* answer;
+        std::string reason;  // the whole reason, or a part of it
+    };
+    const Case cases[] = {
+        {"the order under way", kTransdata, kOrder, "0", ""},
+        {"another order of ours",
+         kTransdata,
+         {"T2", "300478156"},
+         "-1",
+         R"(transid differs: expected "T2", got "T1")"},
+        {"a transaction id in other letter case",
+         kTransdata,
+         {"t1", "300478156"},
+         "-1",
+         R"(transid differs: expected "t1", got "T1")"},
+        {"another application", R"({"appid":"300478157","transid":"T1","result":0})", kOrder, "-1",
+         R"(appid differs: expected "300478156", got "300478157")"},
+        {"both differ", R"({"appid":"9","transid":"T9"})", kOrder, "-1",
+         R"(transid differs: expected "T1", got "T9"; appid differs: expected "300478156", got "9")"},
+        {"no transaction id", R"({"appid":"300478156","result":0})", kOrder, "-1",
+         R"(transid differs: expected "T1", got (absent))"},
+        {"a number as transaction id",
+         R"({"appid":"300478156","transid":1})",
+         {"1", "300478156"},
+         "-1",
+         R"(transid differs: expected "1", got 1)"},
+        {"no application id", R"({"transid":"T1"})", kOrder, "-1",
+         R"(appid differs: expected "300478156", got (absent))"},
+        {"a long transaction id is cut in the reason",
+         R"({"appid":"300478156","transid":")" + std::string(500, 'x') + R"("})", kOrder, "-1",
+         "got \"" + std::string(64, 'x') + "… (500 bytes)\""},
+        {"transaction data no JSON", "appid=300478156&transid=T1", kOrder, "-1",
+         "the signed transaction data is no JSON object"},
+        {"transaction data a list", R"(["300478156","T1"])", kOrder, "-1",
+         "the signed transaction data is no JSON object"},
+        {"transaction data nested too deep", deep, kOrder, "-1",
+         "the signed transaction data is no JSON object"},
+        {"no transaction id was started",
+         R"({"appid":"300478156","transid":""})",
+         {"", "300478156"},
+         "-1",
+         "no transaction id was started"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto verdict =
+            app::paymentAnswer(0, paid(signedResultFor(c.transdata)), publicKey(), c.order);
+        EXPECT_EQ(verdict.answer, c.answer);
+        if (c.reason.empty())
+            EXPECT_EQ(verdict.reason, "");
+        else
+            EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
+    }
+    // The data of the order under way, changed after signing, does not
+    // verify: the fields are read only from what the service signed.
+    std::string changed = kTransdata;
+    changed.replace(changed.find("T1"), 2, "T2");
+    auto verdict = app::paymentAnswer(0,
+                                      paid(PaymentOrderUtility::composeSignature(
+                                          changed, demo::PaymentService::sign(kTransdata))),
+                                      publicKey(), {"T2", "300478156"});
+    EXPECT_EQ(verdict.answer, "-1");
+    EXPECT_EQ(verdict.reason, "the signature does not verify");
 }
 
 TEST(PaymentAnswer, TheKeyMustBeTheServicesRSAKey) {
@@ -195,6 +274,92 @@ TEST_F(PaymentRelayTest, ReturnURLsFromOutsideCannotPay) {
         foundation::RunLoop::main().runPending();
         EXPECT_EQ(payScripts().size(), before + 1);
     }
+}
+
+// The return URL that brings a genuine paid result of order `transid`
+// (signed with the service's key), as the payment app sends it.
+std::string genuineReturnURL(const std::string& transid) {
+    nlohmann::ordered_json transaction = {{"appid", app::config().paymentAppId},
+                                          {"transid", transid},
+                                          {"result", 0},
+                                          {"money", "1.00"},
+                                          {"currency", "RMB"},
+                                          {"transtime", "2026-12-12 18:00:00"}};
+    return "qrlnpay://pay?status=0&result=" +
+           foundation::percentEncode(paid(signedResultFor(transaction.dump())).dump());
+}
+
+TEST_F(PaymentRelayTest, AGenuineResultOfAnotherOrderReplayedIsNotPaid) {
+    PaymentClient::setChoice(PaymentChoice::Ask);
+    // For the order it was made for, the result counts.
+    EXPECT_FALSE(send(commandURL("app_share_orders", {{"tansid", "T-1"}})));
+    EXPECT_TRUE(ui::Application::shared().handleIncomingURL(genuineReturnURL("T-1")));
+    ASSERT_EQ(payScripts().size(), 1u);
+    EXPECT_EQ(payScripts().back(), R"(javascript:paysuccess("0"))");
+    for (auto& view : viewsOnScreen("PaymentScreen")) view->removeFromSuperview();
+
+    // Replayed while another order is being paid, it does not.
+    int reloads = engineOf(*root).reloadCount();
+    EXPECT_FALSE(send(commandURL("app_share_orders", {{"tansid", "T-2"}})));
+    foundation::Log::clear();
+    EXPECT_TRUE(ui::Application::shared().handleIncomingURL(genuineReturnURL("T-1")));
+    ASSERT_EQ(payScripts().size(), 2u);
+    EXPECT_EQ(payScripts().back(), R"(javascript:paysuccess("-1"))");
+    EXPECT_EQ(engineOf(*root).reloadCount(), reloads + 1);
+    EXPECT_TRUE(logHas(
+        R"(payment: status 0 not counted as paid for order "T-2": transid differs: expected "T-2", got "T-1"; the page hears -1)"))
+        << testing::PrintToString(foundation::Log::lines());
+}
+
+TEST_F(PaymentRelayTest, AResultWithNoPaymentUnderWayInThisPageIsDropped) {
+    nlohmann::json result =
+        paid(signedResultFor(R"({"appid":"300478156","transid":"T-1","result":0})"));
+    int reloads = engineOf(*root).reloadCount();
+    // Never started here, and once more after a payment has been answered.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        foundation::Log::clear();
+        auto before = payScripts().size();
+        root->payResultWithStatusCode(0, result);
+        EXPECT_EQ(payScripts().size(), before);
+        EXPECT_EQ(engineOf(*root).reloadCount(), reloads);
+        EXPECT_TRUE(logHas("payment: no payment is under way in this page; the result is dropped"));
+        EXPECT_EQ(foundation::Log::lines().front().rfind("statusCode : 0, resultInfo : {", 0), 0u);
+        if (round == 0) {
+            PaymentClient::setChoice(PaymentChoice::Cancel);
+            EXPECT_FALSE(send(commandURL("app_share_orders", {{"tansid", "T-1"}})));
+            ASSERT_TRUE(runUntil([&] { return payScripts().size() > before; }));
+            EXPECT_EQ(payScripts().back(), R"(javascript:paysuccess("-1"))");
+            reloads = engineOf(*root).reloadCount();
+        }
+    }
+}
+
+TEST_F(PaymentRelayTest, NoLogLineHoldsAWholeSignedResult) {
+    std::vector<std::string> signs;
+    PaymentClient::setResultSigner([&signs](const std::string& transdata) {
+        signs.push_back(demo::PaymentService::sign(transdata));
+        return signs.back();
+    });
+    PaymentClient::setChoice(PaymentChoice::Approve);
+    foundation::Log::clear();
+    services::CallRecorder::clear();
+    EXPECT_FALSE(send(commandURL("app_share_orders", {{"tansid", "T-5"}})));
+    ASSERT_TRUE(runUntil([&] { return !payScripts().empty(); }));
+    EXPECT_EQ(payScripts().back(), R"(javascript:paysuccess("0"))");
+    demo::PaymentService::install();
+    ASSERT_EQ(signs.size(), 1u);
+    auto lines = foundation::Log::lines();
+    auto calls = services::CallRecorder::calls();
+    lines.insert(lines.end(), calls.begin(), calls.end());
+    // Neither the signature nor its Base64 percent-encoded, as URLs carry it.
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find(signs[0]), std::string::npos) << line;
+        EXPECT_EQ(line.find(foundation::percentEncode(signs[0])), std::string::npos) << line;
+    }
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("statusCode : 0, resultInfo : {", 0) == 0;
+    }));
 }
 
 TEST_F(PaymentRelayTest, AnOrderWithoutTransactionFails) {

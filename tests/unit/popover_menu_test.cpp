@@ -510,8 +510,10 @@ TEST_F(PopoverMenuTest, QuitDismissesTheFeedbackScreenWithEveryPushedPage) {
         foundation::RunLoop::main().advance(kSettle);
     }
     ASSERT_EQ(nav->viewControllers().size(), 3u);
-    EXPECT_TRUE(logHas("feedback: link refused (only http and https): file:///etc/passwd"));
-    EXPECT_TRUE(logHas("feedback: link refused (only http and https): not a url at all"));
+    EXPECT_TRUE(logHas(
+        "feedback link: not opening \"file:///etc/passwd\": only http and https pages are opened"));
+    EXPECT_TRUE(logHas(
+        "feedback link: not opening \"not a url at all\": only http and https pages are opened"));
     std::weak_ptr<ui::NavigationController> weakNav = nav;
     nav.reset();
     foundation::Log::clear();

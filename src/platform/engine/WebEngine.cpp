@@ -31,6 +31,11 @@ std::unique_ptr<WebEngine> makeWebEngine() {
     return installed().factory();
 }
 
+std::unique_ptr<WebEngine> makeWebEngine(WebEngine& opener) {
+    if (auto related = opener.makeRelated()) return related;
+    return makeWebEngine();
+}
+
 std::string engineUserAgent() {
     std::string agent = installed().userAgent ? installed().userAgent() : std::string();
     if (agent.empty()) {

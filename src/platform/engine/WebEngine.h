@@ -80,6 +80,11 @@ public:
     virtual void setGeometry(graphics::Rect frameInWindow, bool visible) = 0;
     // A picture of the visible page, for screenshots.
     virtual void snapshot(SnapshotCallback done) = 0;
+    // A new engine for a view opened from this one, sharing this engine's
+    // page process (and so its memory) as a browser's window.open does, with
+    // settings and scripts of its own. Null when this engine cannot share:
+    // the caller then makes a fresh one.
+    virtual std::unique_ptr<WebEngine> makeRelated() { return nullptr; }
 
 protected:
     WebEngineClient* client_ = nullptr;
@@ -98,6 +103,9 @@ inline constexpr const char* kFallbackUserAgent =
 // engine's own user agent. Defaults to the scripted engine.
 void setWebEngineFactory(WebEngineFactory factory, UserAgentSource ownUserAgent = {});
 std::unique_ptr<WebEngine> makeWebEngine();
+// An engine for a view opened from `opener`'s: related to it where the
+// engine can (see WebEngine::makeRelated), else from the factory.
+std::unique_ptr<WebEngine> makeWebEngine(WebEngine& opener);
 // The installed engine's own user agent; kFallbackUserAgent when the engine
 // gives none. Never empty.
 std::string engineUserAgent();

@@ -24,6 +24,9 @@ constexpr const char* kPaymentSource = "com.payment.checkout";
 constexpr const char* kAmount = "1.00";
 constexpr graphics::Color kPaymentBlue = graphics::Color::rgb255(22, 119, 255);
 constexpr std::int64_t kStatusFailed = -1;
+// Answers in the log and the call record are cut to fewer bytes than a
+// signature alone takes, so no line holds a paid result someone could replay.
+constexpr std::size_t kLoggedAnswerLimit = 160;
 
 struct FarSide {
     std::function<std::string(const std::string&)> signer;
@@ -136,7 +139,7 @@ void PaymentClient::answer(std::int64_t status, const nlohmann::json& result) {
     std::string url = scheme_ + "://pay?status=" + std::to_string(status) +
                       "&result=" + foundation::percentEncode(result.dump());
     foundation::RunLoop::main().post([this, url] {
-        Log::write("payment: answering with " + Log::excerpt(url, 300));
+        Log::write("payment: answering with " + Log::excerpt(url, kLoggedAnswerLimit));
         if (scheme_.empty()) {
             // No return scheme: nothing can bring the answer back but the
             // client itself.
@@ -148,14 +151,16 @@ void PaymentClient::answer(std::int64_t status, const nlohmann::json& result) {
 }
 
 void PaymentClient::handleOpenURL(const foundation::URL& url) {
-    CallRecorder::record("payment.handleOpenURL(" + url.absoluteString() + ")");
+    CallRecorder::record("payment.handleOpenURL(" +
+                         Log::excerpt(url.absoluteString(), kLoggedAnswerLimit) + ")");
     if (url.host() != "pay") {
-        Log::write("payment: not a payment answer: " + Log::excerpt(url.absoluteString(), 300));
+        Log::write("payment: not a payment answer: " +
+                   Log::excerpt(url.absoluteString(), kLoggedAnswerLimit));
         return;
     }
     if (!underWay_) {
         Log::write("payment: no payment under way; answer dropped: " +
-                   Log::excerpt(url.absoluteString(), 300));
+                   Log::excerpt(url.absoluteString(), kLoggedAnswerLimit));
         return;
     }
     // The result is JSON whose signature is Base64: a '+' in it is a plus.
@@ -165,7 +170,7 @@ void PaymentClient::handleOpenURL(const foundation::URL& url) {
     nlohmann::json result = parsed ? std::move(parsed).value() : nlohmann::json();
     if (!status || !result.is_object()) {
         Log::write("payment: malformed answer taken as failed: " +
-                   Log::excerpt(url.absoluteString(), 300));
+                   Log::excerpt(url.absoluteString(), kLoggedAnswerLimit));
         status = kStatusFailed;
         result = nlohmann::json::object();
     }

@@ -7,6 +7,7 @@
 #include "platform/engine/scripted/ScriptedEngine.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WeakSelf.h"
 
 namespace ui {
 
@@ -40,14 +41,27 @@ private:
 
 std::shared_ptr<WebView> WebView::create(Rect frame) {
     std::shared_ptr<WebView> view(new WebView(frame));
-    // Subviews need their superview owned by a shared pointer first.
-    std::static_pointer_cast<WebScrollView>(view->scrollView_)->setOwner(view);
-    view->addSubview(view->scrollView_);
-    view->setFrame(frame);
+    view->attachScrollView(frame);
     return view;
 }
 
-WebView::WebView(Rect frame) : View(frame), engine_(engine::makeWebEngine()) {
+std::shared_ptr<WebView> WebView::create(Rect frame, WebView& opener) {
+    std::shared_ptr<WebView> view(new WebView(frame, engine::makeWebEngine(*opener.engine_)));
+    view->attachScrollView(frame);
+    return view;
+}
+
+void WebView::attachScrollView(Rect frame) {
+    // Subviews need their superview owned by a shared pointer first.
+    std::static_pointer_cast<WebScrollView>(scrollView_)->setOwner(foundation::weakSelf(this));
+    addSubview(scrollView_);
+    setFrame(frame);
+}
+
+WebView::WebView(Rect frame) : WebView(frame, engine::makeWebEngine()) {}
+
+WebView::WebView(Rect frame, std::unique_ptr<engine::WebEngine> engine)
+    : View(frame), engine_(std::move(engine)) {
     if (!engine_) {
         foundation::Log::write(
             "web view: the engine factory gave no engine; using the scripted one");

@@ -39,6 +39,9 @@ public:
 class WebView : public View, private engine::WebEngineClient {
 public:
     static std::shared_ptr<WebView> create(Rect frame = {});
+    // A web view opened from `opener`: its engine shares the opener's page
+    // process where the engine can, as a browser's new window does.
+    static std::shared_ptr<WebView> create(Rect frame, WebView& opener);
     ~WebView() override;
     const char* className() const override { return "WebView"; }
 
@@ -70,8 +73,11 @@ public:
 
 protected:
     explicit WebView(Rect frame);
+    WebView(Rect frame, std::unique_ptr<engine::WebEngine> engine);
 
 private:
+    // The scroll view joins once the view is owned; then the frame is set.
+    void attachScrollView(Rect frame);
     bool engineShouldStartLoad(const foundation::URLRequest& request, NavigationType type) override;
     void engineDidStartLoad() override;
     void engineDidFinishLoad() override;

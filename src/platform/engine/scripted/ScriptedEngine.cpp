@@ -22,7 +22,15 @@ std::string& engineAgent() {
 }  // namespace
 
 ScriptedEngine::ScriptedEngine() {
+    static std::uint64_t made = 0;
+    serial_ = ++made;
     registry().push_back(this);
+}
+
+std::unique_ptr<WebEngine> ScriptedEngine::makeRelated() {
+    auto related = std::make_unique<ScriptedEngine>();
+    related->relatedTo_ = serial_;
+    return related;
 }
 
 ScriptedEngine::~ScriptedEngine() {

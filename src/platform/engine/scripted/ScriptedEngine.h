@@ -2,6 +2,7 @@
 // A web engine for unit tests: runs no JavaScript and loads nothing. Tests
 // say what evaluations return and feed navigations, progress and load ends;
 // every call the web view makes is recorded.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -65,6 +66,11 @@ public:
     void stopLoad();  // engineDidStopLoad: stopped, interrupted or replaced
 
     // --- what the web view asked ------------------------------------------
+    // A number of its own for each engine made, from 1; relatedTo() is the
+    // number of the engine this one was made related to (makeRelated), 0
+    // for an engine made fresh.
+    std::uint64_t serial() const { return serial_; }
+    std::uint64_t relatedTo() const { return relatedTo_; }
     const std::vector<std::string>& loadedURLs() const { return loaded_; }
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     int reloadCount() const { return reloads_; }
@@ -88,8 +94,11 @@ public:
         visible_ = visible;
     }
     void snapshot(SnapshotCallback done) override;
+    std::unique_ptr<WebEngine> makeRelated() override;
 
 private:
+    std::uint64_t serial_;
+    std::uint64_t relatedTo_ = 0;
     static bool& answersLater();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::map<std::string, std::optional<std::string>> results_;

@@ -145,16 +145,29 @@ void WebKitEngine::setGeometryListener(std::function<void(WebKitEngine&)> listen
 
 // --- life ------------------------------------------------------------------
 
-WebKitEngine::WebKitEngine() {
+WebKitEngine::WebKitEngine() : WebKitEngine(static_cast<WebKitWebView*>(nullptr)) {}
+
+WebKitEngine::WebKitEngine(WebKitEngine& opener) : WebKitEngine(opener.view_) {}
+
+std::unique_ptr<WebEngine> WebKitEngine::makeRelated() {
+    return std::make_unique<WebKitEngine>(*this);
+}
+
+WebKitEngine::WebKitEngine(WebKitWebView* related) {
     WebKitSettings* settings = webkit_settings_new();
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     agent_ = std::make_unique<UserAgentOverride>(settings, content);
     // Construct-only properties: the shared context and session, and this
     // view's own settings and user content (the custom agent lives there).
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                         WebKitProcessContext::webContext(), "network-session",
-                                         WebKitProcessContext::networkSession(), "settings",
-                                         settings, "user-content-manager", content, nullptr));
+    // A related view takes context and session from the view it is related
+    // to (WebKit refuses them given twice) and shares its web process.
+    view_ = WEBKIT_WEB_VIEW(
+        related
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings,
+                           "user-content-manager", content, nullptr)
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebKitProcessContext::webContext(),
+                           "network-session", WebKitProcessContext::networkSession(), "settings",
+                           settings, "user-content-manager", content, nullptr));
     g_object_ref_sink(view_);
     g_object_unref(content);
     g_object_unref(settings);

@@ -34,6 +34,10 @@ class UserAgentOverride;
 class WebKitEngine : public WebEngine {
 public:
     WebKitEngine();
+    // A view related to `opener`'s: it runs in the opener's web process and
+    // network session (WebKit's related views, as for window.open), with
+    // settings and user content of its own.
+    explicit WebKitEngine(WebKitEngine& opener);
     ~WebKitEngine() override;
     WebKitEngine(const WebKitEngine&) = delete;
     WebKitEngine& operator=(const WebKitEngine&) = delete;
@@ -74,6 +78,7 @@ public:
     // The surface lives until the callback returns; keep it with
     // cairo_surface_reference. Dropped when this engine is destroyed first.
     void snapshot(SnapshotCallback done) override;
+    std::unique_ptr<WebEngine> makeRelated() override;
 
     // Touches from the mouse (see MouseTouchEmulation.h); on by default.
     void setMouseTouchEmulation(bool enabled);
@@ -83,6 +88,7 @@ public:
     void emulateTouch(TouchPhase phase, graphics::Point pointInView);
 
 private:
+    explicit WebKitEngine(WebKitWebView* related);
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
