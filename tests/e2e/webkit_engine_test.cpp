@@ -86,7 +86,13 @@ struct ShownEngine {
     RecordingClient client;
     GtkWidget* window = gtk_window_new();
 
-    ShownEngine() {
+    ShownEngine() { show(); }
+    // An engine made elsewhere (a related one), shown in a window of its own.
+    explicit ShownEngine(std::unique_ptr<engine::WebEngine> made)
+        : engine(static_cast<WebKitEngine*>(made.release())) {
+        show();
+    }
+    void show() {
         engine->setClient(&client);
         gtk_window_set_default_size(GTK_WINDOW(window), 375, 600);
         gtk_window_set_child(GTK_WINDOW(window), engine->widget());
@@ -720,6 +726,23 @@ TEST_F(WebKitEngineTest, TwoViewsSendTheirOwnAgents) {
               std::vector<std::string>{"Two {clientTag:2};{token:B}"});
     EXPECT_EQ(first.evaluate("navigator.userAgent"), "One {clientTag:1};{token:A}");
     EXPECT_EQ(second.evaluate("navigator.userAgent"), "Two {clientTag:2};{token:B}");
+}
+
+// A view opened from another (WebKit's related view, for the shared web
+// process) keeps settings and scripts of its own, and the opener's session.
+TEST_F(WebKitEngineTest, ARelatedViewHasItsOwnAgentInItsOpenersSession) {
+    ShownEngine opener;
+    opener.engine->setCustomUserAgent("Opener {clientTag:1};{token:A}");
+    ASSERT_TRUE(opener.load(server().url("/session")));
+    ShownEngine related(opener.engine->makeRelated());
+    ASSERT_TRUE(related.engine);
+    related.engine->setCustomUserAgent("Related {clientTag:2};{token:B}");
+    ASSERT_TRUE(related.load(server().url("/target")));
+    EXPECT_EQ(server().hitsFor("/target").at(0).agents,
+              std::vector<std::string>{"Related {clientTag:2};{token:B}"});
+    EXPECT_EQ(related.evaluate("navigator.userAgent"), "Related {clientTag:2};{token:B}");
+    EXPECT_EQ(opener.evaluate("navigator.userAgent"), "Opener {clientTag:1};{token:A}");
+    EXPECT_EQ(related.evaluate("document.cookie"), "e2e_sid=s-42");
 }
 
 TEST_F(WebKitEngineTest, AgentWithQuotesAndBackslashesReachesThePageIntact) {

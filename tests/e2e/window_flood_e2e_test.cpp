@@ -36,10 +36,10 @@ constexpr std::size_t kStackLimit = 16;
 // Pushed pages sent after the flood.
 constexpr int kPushes = 20;
 // The whole process tree (application, web and network processes) in
-// proportional set size. A bare WebKitGTK window takes about 230 MiB; 16
-// small pages in one web process add little. Before the bound, 253 windows
-// took 7.6 GB.
-constexpr double kMaxTreeMiB = 1200;
+// proportional set size. A bare WebKitGTK window takes about 230 MiB; the
+// start page and 15 small pages in one web process measured about 400 MiB,
+// in a web process each about 830 MiB; 30 windows without the bound, 1.2 GB.
+constexpr double kMaxTreeMiB = 800;
 
 // Sends the commands in batches of 100 per turn, each from an iframe of its
 // own, then reports how many it sent.
@@ -182,6 +182,29 @@ TEST_F(WindowFloodEndToEnd, AThousandNewWindowsKeepTheStackAndTheProcessesBounde
         << childrenLoaded() << " of " << opened << " windows loaded\n"
         << app->output();
 
+    auto screens = stack();
+    ASSERT_TRUE(screens && screens->is_array());
+    EXPECT_EQ(screens->size(), kStackLimit);
+    EXPECT_EQ(opened, kStackLimit - 1);
+    EXPECT_EQ(loggedLinesWith("web pages are open already"), refused);
+
+    int webProcesses = 0;
+    long treeKiB = pssKiB(app->pid());
+    std::string names;
+    for (pid_t pid : descendants(app->pid())) {
+        std::string name = commandName(pid);
+        names += name + " ";
+        if (name.rfind("WebKitWebProces", 0) == 0) ++webProcesses;
+        treeKiB += pssKiB(pid);
+    }
+    std::cout << "process tree after the flood: " << webProcesses << " web processes, "
+              << treeKiB / 1024 << " MiB PSS (" << names << ")\n";
+    // The start page's process serves every window opened from it; WebKit
+    // may keep one spare.
+    EXPECT_GE(webProcesses, 1) << names;
+    EXPECT_LE(webProcesses, 2) << names;
+    EXPECT_LT(treeKiB / 1024.0, kMaxTreeMiB) << names;
+
     // Pushed pages meet the same limit.
     for (int i = 0; i < kPushes; ++i) {
         std::string all;
@@ -193,33 +216,13 @@ TEST_F(WindowFloodEndToEnd, AThousandNewWindowsKeepTheStackAndTheProcessesBounde
                   0)
             << all;
     }
-    ASSERT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitFor([&] {
         return loggedLinesWith("push: not opening \"http://") >= kPushes || !app->running();
     })) << app->output();
     ASSERT_TRUE(app->running()) << app->output();
-
-    auto screens = stack();
+    screens = stack();
     ASSERT_TRUE(screens && screens->is_array());
     EXPECT_EQ(screens->size(), kStackLimit);
-    EXPECT_EQ(opened, kStackLimit - 1);
-    EXPECT_EQ(loggedLinesWith("web pages are open already"), refused + kPushes);
-
-    int webProcesses = 0;
-    long treeKiB = pssKiB(app->pid());
-    std::string names;
-    for (pid_t pid : descendants(app->pid())) {
-        std::string name = commandName(pid);
-        names += name + " ";
-        if (name.rfind("WebKitWebProces", 0) == 0) ++webProcesses;
-        treeKiB += pssKiB(pid);
-    }
-    // The start page's process serves every window opened from it; WebKit
-    // may keep one spare.
-    EXPECT_GE(webProcesses, 1) << names;
-    EXPECT_LE(webProcesses, 2) << names;
-    EXPECT_LT(treeKiB / 1024.0, kMaxTreeMiB) << names;
-    std::cout << "process tree after the flood: " << webProcesses << " web processes, "
-              << treeKiB / 1024 << " MiB PSS (" << names << ")\n";
 
     app->signal(SIGTERM);
     EXPECT_TRUE(app->wait().has_value());

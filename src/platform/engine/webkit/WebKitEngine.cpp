@@ -145,12 +145,10 @@ void WebKitEngine::setGeometryListener(std::function<void(WebKitEngine&)> listen
 
 // --- life ------------------------------------------------------------------
 
-WebKitEngine::WebKitEngine() : WebKitEngine(static_cast<WebKitWebView*>(nullptr)) {}
-
-WebKitEngine::WebKitEngine(WebKitEngine& opener) : WebKitEngine(opener.view_) {}
+WebKitEngine::WebKitEngine() : WebKitEngine(nullptr) {}
 
 std::unique_ptr<WebEngine> WebKitEngine::makeRelated() {
-    return std::make_unique<WebKitEngine>(*this);
+    return std::unique_ptr<WebEngine>(new WebKitEngine(view_));
 }
 
 WebKitEngine::WebKitEngine(WebKitWebView* related) {

@@ -34,10 +34,6 @@ class UserAgentOverride;
 class WebKitEngine : public WebEngine {
 public:
     WebKitEngine();
-    // A view related to `opener`'s: it runs in the opener's web process and
-    // network session (WebKit's related views, as for window.open), with
-    // settings and user content of its own.
-    explicit WebKitEngine(WebKitEngine& opener);
     ~WebKitEngine() override;
     WebKitEngine(const WebKitEngine&) = delete;
     WebKitEngine& operator=(const WebKitEngine&) = delete;
@@ -78,6 +74,9 @@ public:
     // The surface lives until the callback returns; keep it with
     // cairo_surface_reference. Dropped when this engine is destroyed first.
     void snapshot(SnapshotCallback done) override;
+    // A view related to this one: it runs in this view's web process and
+    // network session (WebKit's related views, as for window.open), with
+    // settings and user content of its own.
     std::unique_ptr<WebEngine> makeRelated() override;
 
     // Touches from the mouse (see MouseTouchEmulation.h); on by default.
@@ -88,6 +87,7 @@ public:
     void emulateTouch(TouchPhase phase, graphics::Point pointInView);
 
 private:
+    // Related to that view when one is given.
     explicit WebKitEngine(WebKitWebView* related);
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
