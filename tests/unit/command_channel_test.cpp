@@ -522,6 +522,24 @@ TEST_F(CommandChannelTest, CopyLink) {
     }
 }
 
+// Each copy says so, but never in more than one alert at a time.
+TEST_F(CommandChannelTest, CopyLinkShowsOneAlertAtATime) {
+    for (const char* link : {"http://127.0.0.1:9/a", "http://127.0.0.1:9/b"})
+        EXPECT_FALSE(send(commandURL("app_share_copyLink", {{"url", link}})));
+    EXPECT_EQ(ui::Pasteboard::general().string(), "http://127.0.0.1:9/b");
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(
+        logHas("AlertView: the same alert is already on screen; not shown again: "
+               "内容已复制到剪切板！"));
+
+    alerts[0]->dismissWithClickedButtonIndex(0);
+    EXPECT_FALSE(send(commandURL("app_share_copyLink", {{"url", "http://127.0.0.1:9/c"}})));
+    alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), std::optional<std::string>("内容已复制到剪切板！"));
+}
+
 TEST_F(CommandChannelTest, ShareTextCommands) {
     const nlohmann::json given = {{"content", "%E5%86%85%E5%AE%B9"},
                                   {"url", "http%3A%2F%2Fa.test%2F"},
