@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "TestSupport.h"
 #include "platform/foundation/AtomicFile.h"
@@ -118,6 +119,59 @@ TEST_F(DataDirectoryTest, PrivateFileRefusesADirectoryAndALink) {
     EXPECT_FALSE(makePrivateFile(link.string()));
     EXPECT_FALSE(narrowPermissions(link.string(), 0600));
     EXPECT_EQ(modeOf(target), 0644u) << "the link's target was changed";
+}
+
+// A link planted at the temporary name once made the next write of the
+// file it stands for overwrite the link's target.
+TEST_F(DataDirectoryTest, WhatStandsAtTheTemporaryNameIsNeverWrittenThrough) {
+    const fs::path outside = testing_support::makeTempDir("qrln-outside");
+    const std::string path = dataDir + "/defaults.json";
+    const fs::path temp = temporaryPathFor(path, ::getpid());
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        fs::path untouched;  // outside: its contents stay "precious", or it stays missing
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere",
+         [&] {
+             touch(outside / "target", "precious");
+             fs::create_symlink(outside / "target", temp);
+         },
+         outside / "target"},
+        {"a link to nothing yet", [&] { fs::create_symlink(outside / "missing", temp); },
+         outside / "missing"},
+        {"a second name of a file elsewhere",
+         [&] {
+             touch(outside / "linked", "precious");
+             fs::create_hard_link(outside / "linked", temp);
+         },
+         outside / "linked"},
+        {"a leftover of a run with this process id", [&] { touch(temp, "{\"half"); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        c.plant();
+
+        auto written = writeFileAtomically(path, "{\"new\": 1}", 0600);
+        ASSERT_TRUE(written) << written.error();
+
+        EXPECT_EQ(readFile(path).valueOr("?"), "{\"new\": 1}");
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(modeOf(path), 0600u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        EXPECT_EQ(linesContaining("removed " + temp.string() +
+                                  ", which stood where a temporary file is made"),
+                  1);
+        if (c.untouched.empty()) continue;
+        if (c.untouched.filename() == "missing")
+            EXPECT_FALSE(fs::exists(c.untouched));
+        else
+            EXPECT_EQ(readFile(c.untouched.string()).valueOr("?"), "precious");
+    }
+    std::error_code ec;
+    fs::remove_all(outside, ec);
 }
 
 TEST_F(DataDirectoryTest, OneHolderOfALockAtATime) {
