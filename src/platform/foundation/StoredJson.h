@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Result.h"
 
@@ -18,8 +19,13 @@ struct StoredJson {
     bool unreadable() const { return !problem.empty(); }
 };
 
+// No file of ours is larger than this (they hold a few kilobytes): a larger
+// one is refused unread, since reading a huge one whole held up every start.
+inline constexpr std::size_t kStoredFileLimit = 4 * 1024 * 1024;
+
 // The file's text; nothing when there is no file; an error when it is there
-// but cannot be read (not a regular file, no permission, I/O error).
+// but cannot be read (not a regular file, larger than kStoredFileLimit, no
+// permission, I/O error).
 Result<std::optional<std::string>> readFileIfPresent(const std::string& path);
 
 // Reads `path`: a missing file gives an empty object; one that cannot be
@@ -49,6 +55,19 @@ StoredJson<Json> loadStoredJson(const std::string& path) {
     }
     stored.object = std::move(parsed).value();
     return stored;
+}
+
+// Replaces `path` with `object` (mode 0600), unless its text would pass
+// kStoredFileLimit: the next read would refuse such a file, so the file
+// keeps what it holds and the error says why.
+template <class Json>
+Status saveStoredJson(const std::string& path, const Json& object) {
+    std::string text = object.dump(2) + "\n";
+    if (text.size() > kStoredFileLimit)
+        return failure("not writing " + path + ": " + std::to_string(text.size()) +
+                       " bytes, more than the " + std::to_string(kStoredFileLimit) +
+                       " a stored file may hold");
+    return writeFileAtomically(path, text, 0600);
 }
 
 // Renames `path` to `path.unreadable-YYYYMMDDTHHMMSS` (the time in UTC; -2,
