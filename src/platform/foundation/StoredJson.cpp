@@ -97,7 +97,11 @@ Result<std::string> setAside(const std::string& path, unsigned mode) {
         if (renameNoReplace(path, target) == 0) {
             // A copy of private items stays private; failing that is
             // logged, and the copy is still better than none.
-            if (auto narrowed = narrowPermissions(target, mode); !narrowed)
+            // Not through a link, nor on a file with another name elsewhere.
+            struct stat moved {};
+            bool alone = ::lstat(target.c_str(), &moved) == 0 && !S_ISLNK(moved.st_mode) &&
+                         (S_ISDIR(moved.st_mode) || moved.st_nlink == 1);
+            if (auto narrowed = alone ? narrowPermissions(target, mode) : Status{}; !narrowed)
                 Log::write(narrowed.error());
             return target;
         }
@@ -107,6 +111,30 @@ Result<std::string> setAside(const std::string& path, unsigned mode) {
     }
     return failure("cannot move " + path + " aside: " + std::to_string(kMaxSetAsideAttempts) +
                    " copies with this time already exist");
+}
+
+Status setAsideUnlessOwnFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return failure("cannot inspect " + path + ": " + std::strerror(errno));
+    }
+    std::string what;
+    if (S_ISLNK(info.st_mode))
+        what = "a symbolic link";
+    else if (!S_ISREG(info.st_mode))
+        what = "not a regular file";
+    else if (info.st_uid != ::geteuid())
+        what = "owned by user " + std::to_string(info.st_uid);
+    else if (info.st_nlink != 1)
+        what = "one of " + std::to_string(info.st_nlink) + " names of one file";
+    else
+        return {};
+    auto aside = setAside(path);
+    if (!aside) return Error{aside.error()};
+    if (!aside->empty())
+        Log::write(path + " is " + what + ", not a file of our own; moved to " + *aside);
+    return {};
 }
 
 }  // namespace foundation

@@ -71,8 +71,15 @@ Status saveStoredJson(const std::string& path, const Json& object) {
 }
 
 // Renames `path` to `path.unreadable-YYYYMMDDTHHMMSS` (the time in UTC; -2,
-// -3... appended when that name is taken) and narrows the copy to `mode`.
-// Gives the new path; an empty one when `path` is no longer there.
+// -3... appended when that name is taken) and narrows the copy to `mode`
+// (a symbolic link, or a file with another name, is moved as it is). Gives
+// the new path; an empty one when `path` is no longer there.
 Result<std::string> setAside(const std::string& path, unsigned mode = 0600);
+
+// Sets aside (logged) whatever stands at `path` that is not a regular file
+// of this user with no other name: a symbolic link, a folder, someone else's
+// file, a second name of a file elsewhere. What is then given `path` to
+// write cannot write through it into another file. Nothing there is fine.
+Status setAsideUnlessOwnFile(const std::string& path);
 
 }  // namespace foundation
