@@ -149,6 +149,9 @@ public:
     // --- the page command channel ----------------------------------------
     // Touch URLs of the injected touch script: "mirvatolsenweb:touch:...".
     static constexpr const char* kTouchScheme = "mirvatolsenweb";
+    // Command and touch URLs longer than this are refused unread: no real
+    // command comes near it, and parsing a page's 50 MB one held the window.
+    static constexpr std::size_t kMaxChannelURLBytes = 1024 * 1024;
     // A still press on a picture this long opens the image share sheet.
     static constexpr double kLongPressSeconds = 0.8;
     // What setDefaultShareInfo puts into an empty title and text.

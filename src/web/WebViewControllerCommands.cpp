@@ -2,6 +2,8 @@
 // page is asked here first. Command URLs are carried out and refused, a
 // clicked link is loaded once more by the container, and in windows with
 // long-press sharing the touch script's URLs drive the touch protocol.
+#include <string_view>
+
 #include "app/Globals.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WeakSelf.h"
@@ -38,11 +40,24 @@ std::string describe(const std::optional<std::string>& text) {
     return text ? "\"" + Log::excerpt(*text) + "\"" : std::string("(absent)");
 }
 
+// Whether `url` starts with "SCHEME:", looked at without reading the rest.
+bool hasScheme(const std::string& url, std::string_view scheme) {
+    return url.size() > scheme.size() && url.compare(0, scheme.size(), scheme) == 0 &&
+           url[scheme.size()] == ':';
+}
+
 }  // namespace
 
 bool WebViewController::webViewShouldStartLoadWithRequest(ui::WebView& page,
                                                           const foundation::URLRequest& request,
                                                           ui::NavigationType navigationType) {
+    if (request.url.size() > kMaxChannelURLBytes &&
+        (hasScheme(request.url, kCommandScheme) || hasScheme(request.url, kTouchScheme))) {
+        // Before any parsing or decoding: that is what a huge one costs.
+        Log::write("page channel: refused a URL over the " + std::to_string(kMaxChannelURLBytes) +
+                   " bytes a command or touch URL may have: " + Log::excerpt(request.url, 200));
+        return false;
+    }
     Log::write(Log::excerpt(request.url, kLoggedURLLimit));
     auto address = foundation::URL::parse(request.url);
     if (address && address->scheme() == kCommandScheme) {

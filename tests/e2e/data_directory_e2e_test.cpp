@@ -1,8 +1,9 @@
 // The data directory as the real binary keeps it, under Xvfb: one instance
 // at a time (a second one started alongside says so and exits, so a fresh
 // directory gets one device token), the directory and WebKit's cookie file
-// private to the user, what a killed run left cleared away, and a keychain
-// file nobody can use moved aside instead of lost.
+// private to the user (a link in the cookie file's place moved aside), what a
+// killed run left cleared away, and a keychain file nobody can use moved
+// aside instead of lost.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/stat.h>
@@ -156,6 +157,16 @@ TEST_F(DataDirectoryEndToEnd, DataDirectoryAndCookieFileArePrivate) {
         std::function<void(const fs::path& dir)> setUp;
         std::vector<std::string> said;    // lines on standard error
         std::vector<std::string> logged;  // lines in the log file too
+        bool linkedAway = false;          // the cookie file was a link to `elsewhere`
+    };
+    // Readable by others, outside the data directory.
+    const fs::path elsewhere = temp_.path() / "elsewhere.txt";
+    const std::string elsewhereText = "# HTTP Cookie File\n";
+    const auto linkedCookies = [&](const fs::path& dir) {
+        fs::create_directories(dir);
+        std::ofstream(elsewhere) << elsewhereText;
+        ::chmod(elsewhere.c_str(), 0644);
+        fs::create_symlink(elsewhere, dir / "cookies.txt");
     };
     const auto wideDirectory = [](const fs::path& dir) {
         fs::create_directories(dir);
@@ -177,6 +188,8 @@ TEST_F(DataDirectoryEndToEnd, DataDirectoryAndCookieFileArePrivate) {
               ", left by a write that never finished",
           "removed " + (dataDir_ / "keychain.json.tmp.4000000").string() +
               ", left by a write that never finished"}},
+        // It once had WebKit write the session into the link's target.
+        {"linked", linkedCookies, {}, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +223,20 @@ TEST_F(DataDirectoryEndToEnd, DataDirectoryAndCookieFileArePrivate) {
         for (const auto& line : c.logged) EXPECT_NE(output.find(line + "\n"), std::string::npos);
         for (const auto& line : c.said)
             EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
+        if (!c.linkedAway) continue;
+        EXPECT_EQ(readFile(elsewhere), elsewhereText);
+        EXPECT_EQ(octal(modeOf(elsewhere)), "0644");
+        std::vector<fs::path> aside;
+        for (auto& entry : fs::directory_iterator(dataDir_))
+            if (entry.path().filename().string().rfind("cookies.txt.unreadable-", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u) << text;
+        EXPECT_TRUE(fs::is_symlink(aside[0]));
+        EXPECT_NE(text.find(cookieFile().string() +
+                            " is a symbolic link, not a file of our own; moved to " +
+                            aside[0].string() + "\n"),
+                  std::string::npos)
+            << text;
     }
 }
 

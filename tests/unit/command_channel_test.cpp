@@ -3,6 +3,7 @@
 // each does to the container.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +103,67 @@ TEST_F(CommandChannelTest, EveryCommandURLIsRefusedWhateverTheType) {
             EXPECT_FALSE(send("qrlncall://" + name + "?p=%ZZ", type));
             EXPECT_FALSE(send("qrlncall://" + name, type));
         }
+    }
+}
+
+// A page's huge command or touch URL once held the window while it was
+// parsed: past the limit it is refused before anything reads it.
+TEST_F(CommandChannelTest, OversizedCommandAndTouchURLsAreRefusedUnread) {
+    const std::size_t limit = app::WebViewController::kMaxChannelURLBytes;
+    const std::string refresh = "qrlncall://app_share_refresh?p=";
+    const std::string copy = "qrlncall://app_share_copyLink?p=";
+    const std::string touch = "mirvatolsenweb:touch:start:10:20";
+    // A URL of exactly `size` bytes: `start`, then `fill` to make up the rest
+    // (a JSON object when `json` says so: `start` then opens its string).
+    auto sized = [](std::string start, std::size_t size, char fill, bool json = false) {
+        std::string end = json ? foundation::percentEncode("\"}") : "";
+        start.append(size - start.size() - end.size(), fill);
+        return start + end;
+    };
+    const std::string copied = foundation::percentEncode("{\"url\":\"");
+    struct Case {
+        const char* what;
+        std::string url;
+        bool refused;  // with the refusal line, and nothing of it carried out
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"a 2 MB command that is no JSON", sized(refresh, 2 * limit, 'x'), true, false},
+        {"a 2 MB command that is valid JSON", sized(copy + copied, 2 * limit, 'a', true), true,
+         false},
+        {"a 2 MB touch", sized(touch, 2 * limit, '0'), true, false},
+        {"a command of just the limit", sized(refresh, limit, 'x'), false, false},
+        {"a 2 MB web address loads", sized("http://127.0.0.1:9/?q=", 2 * limit, 'x'), false, true},
+    };
+    root->mblongclickSave = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::Pasteboard::general().reset();
+        for (auto& alert : ui::AlertView::visibleAlerts()) alert->removeFromSuperview();
+        int reloads = engineOf(*root).reloadCount();
+        foundation::Log::clear();
+
+        EXPECT_EQ(send(c.url), c.allowed);
+
+        auto lines = foundation::Log::lines();
+        auto said = [&](const std::string& start) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+        };
+        EXPECT_EQ(said("page channel: refused a URL over the 1048576 bytes a command or touch URL "
+                       "may have: " +
+                       c.url.substr(0, 40)),
+                  c.refused);
+        if (!c.refused) {
+            bool refreshes = c.url.rfind(refresh, 0) == 0;
+            EXPECT_EQ(engineOf(*root).reloadCount(), reloads + (refreshes ? 1 : 0));
+            continue;
+        }
+        EXPECT_FALSE(said("json解析失败"));
+        EXPECT_FALSE(said("touch start!"));
+        EXPECT_EQ(engineOf(*root).reloadCount(), reloads);
+        EXPECT_FALSE(ui::Pasteboard::general().string().has_value());
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     }
 }
 
@@ -458,6 +520,24 @@ TEST_F(CommandChannelTest, CopyLink) {
         EXPECT_EQ(alerts[0]->message(), std::optional<std::string>("内容已复制到剪切板！"));
         EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string>{"确定"});
     }
+}
+
+// Each copy says so, but never in more than one alert at a time.
+TEST_F(CommandChannelTest, CopyLinkShowsOneAlertAtATime) {
+    for (const char* link : {"http://127.0.0.1:9/a", "http://127.0.0.1:9/b"})
+        EXPECT_FALSE(send(commandURL("app_share_copyLink", {{"url", link}})));
+    EXPECT_EQ(ui::Pasteboard::general().string(), "http://127.0.0.1:9/b");
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(
+        logHas("AlertView: the same alert is already on screen; not shown again: "
+               "内容已复制到剪切板！"));
+
+    alerts[0]->dismissWithClickedButtonIndex(0);
+    EXPECT_FALSE(send(commandURL("app_share_copyLink", {{"url", "http://127.0.0.1:9/c"}})));
+    alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), std::optional<std::string>("内容已复制到剪切板！"));
 }
 
 TEST_F(CommandChannelTest, ShareTextCommands) {

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "TestSupport.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileLock.h"
 #include "platform/foundation/PrivateFiles.h"
+#include "platform/foundation/StoredJson.h"
 
 using namespace foundation;
 using testing_support::PlatformTest;
@@ -118,6 +120,127 @@ TEST_F(DataDirectoryTest, PrivateFileRefusesADirectoryAndALink) {
     EXPECT_FALSE(makePrivateFile(link.string()));
     EXPECT_FALSE(narrowPermissions(link.string(), 0600));
     EXPECT_EQ(modeOf(target), 0644u) << "the link's target was changed";
+}
+
+// A link planted at the temporary name once made the next write of the
+// file it stands for overwrite the link's target.
+TEST_F(DataDirectoryTest, WhatStandsAtTheTemporaryNameIsNeverWrittenThrough) {
+    const fs::path outside = testing_support::makeTempDir("qrln-outside");
+    const std::string path = dataDir + "/defaults.json";
+    const fs::path temp = temporaryPathFor(path, ::getpid());
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        fs::path untouched;  // outside: its contents stay "precious", or it stays missing
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere",
+         [&] {
+             touch(outside / "target", "precious");
+             fs::create_symlink(outside / "target", temp);
+         },
+         outside / "target"},
+        {"a link to nothing yet", [&] { fs::create_symlink(outside / "missing", temp); },
+         outside / "missing"},
+        {"a second name of a file elsewhere",
+         [&] {
+             touch(outside / "linked", "precious");
+             fs::create_hard_link(outside / "linked", temp);
+         },
+         outside / "linked"},
+        {"a leftover of a run with this process id", [&] { touch(temp, "{\"half"); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        c.plant();
+
+        auto written = writeFileAtomically(path, "{\"new\": 1}", 0600);
+        ASSERT_TRUE(written) << written.error();
+
+        EXPECT_EQ(readFile(path).valueOr("?"), "{\"new\": 1}");
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(modeOf(path), 0600u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        EXPECT_EQ(linesContaining("removed " + temp.string() +
+                                  ", which stood where a temporary file is made"),
+                  1);
+        if (c.untouched.empty()) continue;
+        if (c.untouched.filename() == "missing")
+            EXPECT_FALSE(fs::exists(c.untouched));
+        else
+            EXPECT_EQ(readFile(c.untouched.string()).valueOr("?"), "precious");
+    }
+    std::error_code ec;
+    fs::remove_all(outside, ec);
+}
+
+// The web engine writes the cookie file by its name: a link there once had
+// the session cookies written into another file, readable by others.
+TEST_F(DataDirectoryTest, OnlyAFileOfOurOwnStaysAtANameGivenToAWriter) {
+    const fs::path outside = testing_support::makeTempDir("qrln-outside");
+    const fs::path path = fs::path(dataDir) / "cookies.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* logged;  // what the log says it is; nothing when it stays
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, nullptr},
+        {"a file of our own", [&] { touch(path, "ours"); }, nullptr},
+        {"a link to a file elsewhere", [&] { fs::create_symlink(outside / "target", path); },
+         "a symbolic link"},
+        {"a link to nothing", [&] { fs::create_symlink(outside / "none", path); },
+         "a symbolic link"},
+        {"a second name of a file elsewhere",
+         [&] { fs::create_hard_link(outside / "target", path); }, "one of 2 names of one file"},
+        {"a folder", [&] { fs::create_directory(path); }, "not a regular file"},
+        {"someone else's file",
+         [&] {
+             touch(path, "theirs");
+             EXPECT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+         },
+         "owned by user 4242"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        touch(outside / "target", "precious");
+        ::chmod((outside / "target").c_str(), 0644);
+        Log::clear();
+        // Only the superuser can give a file away.
+        if (::geteuid() != 0 && std::string(c.what) == "someone else's file") continue;
+        c.plant();
+
+        auto checked = setAsideUnlessOwnFile(path.string());
+        ASSERT_TRUE(checked) << checked.error();
+
+        std::vector<fs::path> aside;
+        for (auto& entry : fs::directory_iterator(dataDir))
+            if (entry.path().filename().string().rfind("cookies.txt.unreadable-", 0) == 0)
+                aside.push_back(entry.path());
+        if (!c.logged) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(linesContaining(path.string()), 0);
+            EXPECT_EQ(fs::exists(path), std::string(c.what) != "nothing");
+            fs::remove(path);
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        EXPECT_EQ(linesContaining(path.string() + " is " + c.logged +
+                                  ", not a file of our own; moved to " + aside[0].string()),
+                  1);
+        // Then the file is made afresh, and what lay beyond stays as it was.
+        ASSERT_TRUE(makePrivateFile(path.string()));
+        std::ofstream(path) << "cookies";
+        EXPECT_EQ(readFile((outside / "target").string()).valueOr("?"), "precious");
+        EXPECT_EQ(modeOf(outside / "target"), 0644u);
+        EXPECT_FALSE(fs::exists(outside / "none"));
+        fs::remove_all(aside[0]);
+        fs::remove(path);
+    }
+    std::error_code ec;
+    fs::remove_all(outside, ec);
 }
 
 TEST_F(DataDirectoryTest, OneHolderOfALockAtATime) {

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/StoredJson.h"
 
 using namespace foundation;
 using testing_support::PlatformTest;
@@ -25,6 +26,13 @@ std::string nestedArrays(int depth) {
            std::string(static_cast<size_t>(depth), ']');
 }
 
+// Valid JSON that holds svc/acct, one byte over the size a stored file may
+// have.
+std::string oversized() {
+    const std::string start = R"({"svc": {"acct": "x"}, "pad": ")", end = "\"}";
+    return start + std::string(kStoredFileLimit + 1 - start.size() - end.size(), ' ') + end;
+}
+
 // Contents that are there but cannot be used as a file of ours.
 struct Unreadable {
     const char* name;
@@ -32,6 +40,8 @@ struct Unreadable {
 };
 const std::vector<Unreadable>& unreadableFiles() {
     static const std::vector<Unreadable> cases = {
+        // A 2 GB one held up the start for 15 s while it was read whole.
+        {"over the size limit", oversized()},
         {"truncated", R"({"svc": {"acct": "se)"},
         {"garbage", "\x01\x02garbage\xff"},
         {"empty", ""},
@@ -129,6 +139,34 @@ TEST_F(StoredFilesTest, DeeplyNestedFilesAreRefusedBeforeAnythingWalksThem) {
     defaults.setObject("k", "v");
     EXPECT_EQ(defaults.stringForKey("k"), "v");
     EXPECT_EQ(linesContaining("nested deeper than 64 levels"), 3) << allLines();
+}
+
+// The size is looked at before anything is read, and nothing that the next
+// read would refuse is written.
+TEST_F(StoredFilesTest, OversizedFilesAreRefusedUnreadAndNeverWritten) {
+    const std::string path = dataDir + "/defaults.json";
+    writeText(path, oversized());
+    auto& defaults = UserDefaults::standard();
+    defaults.setStorageDirectory(dataDir);
+    EXPECT_EQ(linesContaining(path + " is larger than the " + std::to_string(kStoredFileLimit) +
+                              " bytes a stored file may hold (" +
+                              std::to_string(kStoredFileLimit + 1) + " bytes); not read"),
+              1)
+        << allLines();
+
+    Log::clear();
+    defaults.setObject("small", "kept");
+    defaults.setObject("big", std::string(kStoredFileLimit, 'b'));
+    EXPECT_EQ(linesContaining("user defaults: not writing " + path + ": "), 1) << allLines();
+    defaults.setStorageDirectory(dataDir);
+    EXPECT_EQ(defaults.stringForKey("small"), "kept");
+
+    auto& keychain = Keychain::shared();
+    auto refused = keychain.setPassword(std::string(kStoredFileLimit, 'p'), "svc", "acct");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("not writing " + keychain.storagePath()), std::string::npos)
+        << refused.error();
+    EXPECT_FALSE(fs::exists(keychain.storagePath()));
 }
 
 TEST_F(StoredFilesTest, TwoSetAsidesInOneSecondKeepBothFiles) {

@@ -211,6 +211,42 @@ TEST_F(AlertViewTest, AlertsStackAndTheDelegateMayShowAnother) {
     EXPECT_EQ(AlertView::visibleAlerts(), (std::vector<std::shared_ptr<AlertView>>{first, third}));
 }
 
+// Ten thousand identical page commands once stacked ten thousand alerts.
+TEST_F(AlertViewTest, OneAlertOfAKindAtATime) {
+    auto first = show("OK", {"More"});
+    struct Case {
+        const char* what;
+        std::optional<std::string> cancel;
+        std::vector<std::string> others;
+        std::optional<std::string> title, message;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"the same again", "OK", {"More"}, "Title", "A message", false},
+        {"another title", "OK", {"More"}, "Other", "A message", true},
+        {"no title", "OK", {"More"}, std::nullopt, "A message", true},
+        {"another message", "OK", {"More"}, "Title", "Other", true},
+        {"another button", "OK", {"Less"}, "Title", "A message", true},
+        {"no cancel button", std::nullopt, {"OK", "More"}, "Title", "A message", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        foundation::Log::clear();
+        auto alert = show(c.cancel, c.others, c.title, c.message);
+        EXPECT_EQ(alert->isVisible(), c.shows);
+        EXPECT_EQ(logSays("AlertView: the same alert is already on screen; not shown again: " +
+                          c.message.value_or("")),
+                  !c.shows);
+        if (c.shows) alert->dismissWithClickedButtonIndex(0);
+    }
+    EXPECT_EQ(AlertView::visibleAlerts(), std::vector<std::shared_ptr<AlertView>>{first});
+
+    // Once it has gone, the same alert shows again.
+    first->dismissWithClickedButtonIndex(0);
+    auto again = show("OK", {"More"});
+    EXPECT_TRUE(again->isVisible());
+}
+
 TEST_F(AlertViewTest, AGoneDelegateOrWindowIsNoTrouble) {
     // Nobody else holds the alert: the window does, until the tap.
     {

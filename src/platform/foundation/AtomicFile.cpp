@@ -22,6 +22,23 @@ Error systemError(const std::string& what, const std::string& path, int code) {
     return failure(what + " " + path + ": " + std::strerror(code));
 }
 
+// Makes the temporary file afresh. What already stands at its name (a
+// leftover of a killed run that had this process id, or something planted)
+// is removed first, never written through: a link there would carry the
+// contents to its target, a second name of another file would change that
+// file too.
+int createTemporary(const std::string& temp, unsigned mode) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), flags, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    if (::unlink(temp.c_str()) != 0) {
+        errno = EEXIST;  // a folder, say: the name stays taken
+        return -1;
+    }
+    Log::write("removed " + temp + ", which stood where a temporary file is made");
+    return ::open(temp.c_str(), flags, mode);
+}
+
 }  // namespace
 
 Status writeFileAtomically(const std::string& path, const std::string& contents, unsigned mode) {
@@ -29,7 +46,7 @@ Status writeFileAtomically(const std::string& path, const std::string& contents,
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     std::string temp = temporaryPathFor(path, ::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    int fd = createTemporary(temp, mode);
     if (fd < 0) return systemError("cannot create", temp, errno);
     ::fchmod(fd, mode);  // the umask must not widen or narrow the mode asked for
     const char* data = contents.data();

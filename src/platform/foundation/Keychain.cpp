@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StoredJson.h"
 
@@ -91,7 +90,7 @@ Status Keychain::setPassword(const std::string& password, const std::string& ser
     if (auto a = accounts.find(account); a != accounts.end() && !a->is_string())
         logWrongType(service + "/" + account, path_, *a, "string", "replaced");
     accounts[account] = password;
-    return writeFileAtomically(path_, items.dump(2) + "\n", 0600);
+    return saveStoredJson(path_, items);
 }
 
 Status Keychain::deletePassword(const std::string& service, const std::string& account) {
@@ -102,7 +101,7 @@ Status Keychain::deletePassword(const std::string& service, const std::string& a
     if (s == items.end() || !s->is_object() || !s->contains(account))
         return failure("keychain: no item for " + service + "/" + account);
     s->erase(account);
-    return writeFileAtomically(path_, items.dump(2) + "\n", 0600);
+    return saveStoredJson(path_, items);
 }
 
 }  // namespace foundation

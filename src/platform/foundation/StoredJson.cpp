@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PrivateFiles.h"
 
@@ -31,6 +31,36 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return 0;
 }
 
+// `size`: the file's size when known.
+Error tooLarge(const std::string& path, std::optional<std::uintmax_t> size) {
+    std::string known = size ? " (" + std::to_string(*size) + " bytes)" : "";
+    return failure(path + " is larger than the " + std::to_string(kStoredFileLimit) +
+                   " bytes a stored file may hold" + known + "; not read");
+}
+
+// The whole of the open file `fd`, which is `path`: sized before it is read,
+// and read no further than the limit, in case it grows meanwhile.
+Result<std::optional<std::string>> readOpenFile(int fd, const std::string& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return failure("cannot read " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return failure(path + " is not a regular file");
+    if (static_cast<std::uintmax_t>(info.st_size) > kStoredFileLimit)
+        return tooLarge(path, static_cast<std::uintmax_t>(info.st_size));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failure("cannot read " + path + ": " + std::strerror(errno));
+        }
+        if (n == 0) return std::optional<std::string>(std::move(text));
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kStoredFileLimit) return tooLarge(path, std::nullopt);
+    }
+}
+
 std::string utcStamp() {
     std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -43,15 +73,20 @@ std::string utcStamp() {
 }  // namespace
 
 Result<std::optional<std::string>> readFileIfPresent(const std::string& path) {
+    // Looked at before it is opened: opening a device may do something.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) return std::optional<std::string>();
         return failure("cannot read " + path + ": " + std::strerror(errno));
     }
     if (!S_ISREG(info.st_mode)) return failure(path + " is not a regular file");
-    auto text = readFile(path);
-    if (!text) return Error{text.error()};
-    return std::optional<std::string>(std::move(text).value());
+    // Non-blocking, so that a FIFO put in its place meanwhile cannot hold
+    // the open; what was opened is looked at once more.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return failure("cannot read " + path + ": " + std::strerror(errno));
+    Result<std::optional<std::string>> result = readOpenFile(fd, path);
+    ::close(fd);
+    return result;
 }
 
 Result<std::string> setAside(const std::string& path, unsigned mode) {
@@ -62,7 +97,11 @@ Result<std::string> setAside(const std::string& path, unsigned mode) {
         if (renameNoReplace(path, target) == 0) {
             // A copy of private items stays private; failing that is
             // logged, and the copy is still better than none.
-            if (auto narrowed = narrowPermissions(target, mode); !narrowed)
+            // Not through a link, nor on a file with another name elsewhere.
+            struct stat moved {};
+            bool alone = ::lstat(target.c_str(), &moved) == 0 && !S_ISLNK(moved.st_mode) &&
+                         (S_ISDIR(moved.st_mode) || moved.st_nlink == 1);
+            if (auto narrowed = alone ? narrowPermissions(target, mode) : Status{}; !narrowed)
                 Log::write(narrowed.error());
             return target;
         }
@@ -72,6 +111,30 @@ Result<std::string> setAside(const std::string& path, unsigned mode) {
     }
     return failure("cannot move " + path + " aside: " + std::to_string(kMaxSetAsideAttempts) +
                    " copies with this time already exist");
+}
+
+Status setAsideUnlessOwnFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return failure("cannot inspect " + path + ": " + std::strerror(errno));
+    }
+    std::string what;
+    if (S_ISLNK(info.st_mode))
+        what = "a symbolic link";
+    else if (!S_ISREG(info.st_mode))
+        what = "not a regular file";
+    else if (info.st_uid != ::geteuid())
+        what = "owned by user " + std::to_string(info.st_uid);
+    else if (info.st_nlink != 1)
+        what = "one of " + std::to_string(info.st_nlink) + " names of one file";
+    else
+        return {};
+    auto aside = setAside(path);
+    if (!aside) return Error{aside.error()};
+    if (!aside->empty())
+        Log::write(path + " is " + what + ", not a file of our own; moved to " + *aside);
+    return {};
 }
 
 }  // namespace foundation

@@ -1,6 +1,5 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StoredJson.h"
 
@@ -69,7 +68,7 @@ void UserDefaults::save() {
             Log::write("user defaults: moved unreadable file " + path_ + " to " + *aside);
         unreadable_ = false;
     }
-    if (auto written = writeFileAtomically(path_, stored_.dump(2) + "\n", 0600); !written)
+    if (auto written = saveStoredJson(path_, stored_); !written)
         Log::write("user defaults: " + written.error());
 }
 

@@ -137,6 +137,17 @@ void AlertView::build(std::weak_ptr<AlertViewDelegate> delegate, bool hasCancel)
 
 void AlertView::show() {
     if (isVisible()) return;
+    // One alert of a kind at a time: a page that asks for the same alert
+    // thousands of times would otherwise stack thousands of them.
+    for (const auto& shown : visibleAlerts()) {
+        if (shown->title_ == title_ && shown->message_ == message_ &&
+            shown->buttonTitles_ == buttonTitles_ && shown->hasCancel_ == hasCancel_) {
+            foundation::Log::write(
+                "AlertView: the same alert is already on screen; not shown again: " +
+                foundation::Log::excerpt(message_.value_or(title_.value_or("")), 100));
+            return;
+        }
+    }
     auto window = Application::shared().keyWindow();
     if (!window) {
         foundation::Log::write("AlertView: no key window to show an alert on; not shown");

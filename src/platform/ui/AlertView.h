@@ -43,7 +43,9 @@ public:
                                              std::vector<std::string> otherButtonTitles = {});
     const char* className() const override { return "AlertView"; }
 
-    // Over the application's key window, until a button is tapped.
+    // Over the application's key window, until a button is tapped. While an
+    // alert with the same title, message and buttons (the cancel button
+    // among them) is on screen, this one is not shown (logged).
     void show();
     bool isVisible() const;
     // The alerts on screen, oldest first (tests, the view description).

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PrivateFiles.h"
+#include "platform/foundation/StoredJson.h"
 
 namespace engine {
 
@@ -100,12 +101,19 @@ WebKitNetworkSession* WebKitProcessContext::networkSession() {
             foundation::Log::write("WebKitEngine: " + made.error());
     // WebKit's text cookie storage rewrites the file in place (fopen "w" or
     // "a") and creates it with the process's umask only when it is missing:
-    // a file that already exists with mode 0600 keeps it.
+    // a file that already exists with mode 0600 keeps it. It opens the file
+    // by name, so that must be a file of ours: through a link or a second
+    // name the cookies would land in another file.
     const std::string cookies = cookieFile();
-    if (auto made = foundation::makePrivateFile(cookies, 0600); !made)
-        foundation::Log::write("WebKitEngine: " + made.error());
+    auto own = foundation::setAsideUnlessOwnFile(cookies);
+    if (own) own = foundation::makePrivateFile(cookies, 0600);
     state.session = webkit_network_session_new((root / kWebsiteDataFolder).c_str(),
                                                (root / kCacheFolder).c_str());
+    if (!own) {
+        foundation::Log::write("WebKitEngine: " + own.error() +
+                               "; cookies are not stored in it in this run");
+        return state.session;
+    }
     webkit_cookie_manager_set_persistent_storage(
         webkit_network_session_get_cookie_manager(state.session), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
