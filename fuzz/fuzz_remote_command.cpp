@@ -13,9 +13,10 @@
 //
 // Checked: every answer is one line, "ok ..." or a short "error: ..." that
 // never repeats the request; each verb answers in its own form (the
-// description is a JSON object); a tap is taken exactly when both numbers
-// are finite; an accepted open-page adds one container with that address
-// and layout on top of the stack, and a refused request adds nothing; a page
+// description is a JSON object); a tap is taken only when both numbers are
+// finite, and always when both are plain decimal numbers; an accepted
+// open-page adds one container with that address and a layout that is the
+// whole number given, and a refused request adds nothing; a page
 // opened by a push is a web page; the stack and the alerts grow by at most
 // one a request; log lines stay short.
 #include <charconv>
