@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := control_request push_payload command_url update_descriptor json_writer payment_result upload_reply search_reply
+FUZZ_TARGETS := control_request push_payload command_url update_descriptor json_writer payment_result upload_reply search_reply return_url remote_command reply_headers
 
 PACKAGES := cmake make g++ pkg-config git \
 	libwebkitgtk-6.0-dev libgtk-4-dev libcurl4-openssl-dev nlohmann-json3-dev \
@@ -81,7 +81,8 @@ bench-roundtrip: build
 # push payload's checks, each for FUZZ_SECONDS, in a build of its own with
 # only the fuzz targets. New inputs go to $(FUZZ_BUILD)/corpus/TARGET, crashes
 # to $(FUZZ_BUILD)/TARGET-crash-*; worth keeping ones belong in fuzz/corpus,
-# which `make test` replays.
+# which `make test` replays. A target's own libFuzzer flags, if any, are in
+# fuzz/TARGET.options (for example a -max_len that reaches past a log cut).
 .PHONY: fuzz
 fuzz: deps
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -90,7 +91,8 @@ fuzz: deps
 	@for t in $(FUZZ_TARGETS); do \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
 		echo "fuzzing $$t for $(FUZZ_SECONDS) s" && \
-		$(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		$(FUZZ_BUILD)/fuzz_$$t $$(cat fuzz/$$t.options 2>/dev/null) \
+			-max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 			-artifact_prefix=$(FUZZ_BUILD)/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
 			|| exit 1; \
 	done

@@ -1,6 +1,7 @@
 #include "shell/NumberText.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,6 +19,14 @@ std::optional<double> coordinate(const std::string& text) {
     // strtod would skip blanks before the number.
     if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
     return finiteNumber(text);
+}
+
+std::optional<int> wholeInt(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [next, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || next != end) return std::nullopt;
+    return value;
 }
 
 }  // namespace shell

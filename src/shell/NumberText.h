@@ -1,6 +1,6 @@
 #pragma once
 // Numbers typed on the command line or sent over the control socket: the
-// whole text must be one finite number.
+// whole text must be one number.
 #include <optional>
 #include <string>
 
@@ -12,5 +12,9 @@ std::optional<double> finiteNumber(const std::string& text);
 
 // A coordinate: a finite number with nothing before or after it.
 std::optional<double> coordinate(const std::string& text);
+
+// A whole decimal number that fits an int: digits after an optional minus
+// sign, making up the whole text (no blanks, no plus sign, no NUL byte).
+std::optional<int> wholeInt(const std::string& text);
 
 }  // namespace shell

@@ -1,10 +1,5 @@
 #include "shell/RemoteCommands.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -83,17 +78,7 @@ std::string openPage(const std::string& argument) {
     auto space = argument.find(' ');
     std::string layoutText = argument.substr(0, space);
     std::string address = space == std::string::npos ? "" : argument.substr(space + 1);
-    std::optional<int> layout;
-    {
-        char* end = nullptr;
-        errno = 0;
-        long value = std::strtol(layoutText.c_str(), &end, 10);
-        bool plain =
-            !layoutText.empty() && *end == '\0' && errno == 0 &&
-            (std::isdigit(static_cast<unsigned char>(layoutText[0])) || layoutText[0] == '-') &&
-            value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-        if (plain) layout = static_cast<int>(value);
-    }
+    auto layout = wholeInt(layoutText);
     if (!layout) {
         Log::write("control: open-page refused, no layout number: " + Log::excerpt(argument));
         return "error: open-page takes a layout number and a URL";

@@ -126,6 +126,13 @@ TEST_F(RemoteOpenPageTest, RefusedRequestsPushNothing) {
          "error: open-page takes a layout number and a URL", "no layout number"},
         {"layout with a plus sign", "open-page +3 http://127.0.0.1:9/",
          "error: open-page takes a layout number and a URL", "no layout number"},
+        // A request line is bytes, not a C string: a NUL inside the number
+        // does not end it.
+        {"layout with a NUL inside",
+         std::string("open-page 3\0"
+                     "9 http://127.0.0.1:9/",
+                     33),
+         "error: open-page takes a layout number and a URL", "no layout number"},
         {"huge", "open-page 3 " + huge, "error: only http and https pages are opened",
          "not an http or https page"},
     };

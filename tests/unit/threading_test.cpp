@@ -157,6 +157,30 @@ TEST_P(ThreadingTest, SyncOnMainOnTheLoopThreadRunsAtOnce) {
 
 class RunLoopThreadsTest : public PlatformTest {};
 
+// The main thread may wait for the queue only in short turns, running its
+// loop in between: a queue task may be waiting for the loop (syncOnMain).
+TEST_F(RunLoopThreadsTest, WaitingForTheQueueInShortTurnsLetsItsTasksWaitForTheLoop) {
+    constexpr int kTasks = 8;
+    struct State {
+        std::atomic<bool> release{false};
+        int ran = 0;  // loop thread only
+    };
+    auto state = std::make_shared<State>();
+    auto& queue = GlobalQueue::defaultPriority();
+    queue.async([state] {
+        while (!state->release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_FALSE(queue.waitIdleFor(0.01));
+    state->release = true;
+    for (int t = 0; t < kTasks; ++t)
+        queue.async([state] { syncOnMain([state] { ++state->ran; }); });
+    auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!queue.waitIdleFor(0.001) && std::chrono::steady_clock::now() < deadline)
+        RunLoop::main().runPending();
+    EXPECT_TRUE(queue.waitIdleFor(0));
+    EXPECT_EQ(state->ran, kTasks);
+}
+
 TEST_F(RunLoopThreadsTest, ClockSwitchesWhileThreadsPostRunEachTaskAtMostOnceAndKeepLaterPosts) {
     constexpr int kPosters = 4, kTasks = 2000;
     auto& loop = RunLoop::main();

@@ -1,5 +1,6 @@
 #include "platform/foundation/DispatchQueue.h"
 
+#include <chrono>
 #include <future>
 
 #include "platform/foundation/Log.h"
@@ -31,6 +32,12 @@ void GlobalQueue::async(std::function<void()> task) {
 void GlobalQueue::waitIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return tasks_.empty() && busy_ == 0; });
+}
+
+bool GlobalQueue::waitIdleFor(double seconds) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [this] { return tasks_.empty() && busy_ == 0; });
 }
 
 void GlobalQueue::worker() {

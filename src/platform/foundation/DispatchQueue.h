@@ -18,6 +18,10 @@ public:
     void async(std::function<void()> task);
     // Waits until every task queued so far has finished (tests, shutdown).
     void waitIdle();
+    // The same for at most `seconds`; true when they have finished. The main
+    // thread waits in short turns and runs its loop in between, since a task
+    // may be waiting for it (syncOnMain).
+    bool waitIdleFor(double seconds);
 
 private:
     GlobalQueue();

@@ -1,13 +1,12 @@
 #include "platform/foundation/HTTPClient.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/HTTPReplyHeaders.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,46 +16,6 @@
 namespace foundation {
 
 namespace {
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string trimmed(std::string_view text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
-// "Application/JSON; charset=utf-8" gives "application/json".
-std::string mediaType(const std::string& contentType) {
-    return lowercase(trimmed(std::string_view(contentType).substr(0, contentType.find(';'))));
-}
-
-std::string joined(const std::set<std::string>& types) {
-    std::string out;
-    for (const auto& type : types) out += (out.empty() ? "" : ", ") + type;
-    return out;
-}
-
-// How long a reply may be kept, from its Cache-Control header; nothing when
-// it may not be kept at all.
-std::optional<double> freshSeconds(const std::string& cacheControl) {
-    std::string text = lowercase(cacheControl);
-    if (text.find("no-store") != std::string::npos || text.find("no-cache") != std::string::npos)
-        return std::nullopt;
-    auto at = text.find("max-age=");
-    if (at == std::string::npos) return std::nullopt;
-    const char* begin = text.data() + at + 8;
-    const char* end = text.data() + text.size();
-    long seconds = 0;
-    auto [next, error] = std::from_chars(begin, end, seconds);
-    if (error != std::errc() || next == begin || seconds <= 0) return std::nullopt;
-    return static_cast<double>(seconds);
-}
 
 struct CachedReply {
     HTTPResponse response;
@@ -211,11 +170,8 @@ void HTTPClient::send(const std::string& method, const std::string& url, Success
         };
         if (!result) return fail(result.error());
         const HTTPResponse& response = result.value();
-        std::string type = mediaType(response.contentType);
-        if (type.empty()) return fail("no content type (accepted: " + joined(accepted) + ")");
-        if (!accepted.count(type))
-            return fail("unaccepted content type \"" + Log::excerpt(type, 100) +
-                        "\" (accepted: " + joined(accepted) + ")");
+        if (auto refused = contentTypeRefusal(response.contentType, accepted))
+            return fail(*refused);
         auto json = parseJson(response.body);
         if (!json) return fail("not JSON: " + json.error());
         if (method == "GET" && !fromCache) ReplyCache::shared().store(url, response);
@@ -235,7 +191,7 @@ void HTTPClient::send(const std::string& method, const std::string& url, Success
     request.method = method;
     request.url = url;
     request.limits = limits_;
-    request.headers.push_back("Accept: " + joined(accepted));
+    request.headers.push_back("Accept: " + mediaTypeList(accepted));
     // No parameters are ever sent, so no body: the request encoding has
     // nothing to encode and sets no Content-Type (a JSON POST with all its
     // data in the address goes out bare).
