@@ -206,7 +206,10 @@ void ScriptedEngine::stopLoading() {
 
 void ScriptedEngine::loadRequest(const foundation::URLRequest& request) {
     loaded_.push_back(request.url);
+    // Committed at once: a document of its own, with no frames yet.
     url_ = request.url;
+    pendingURL_.reset();
+    subframes_.clear();
 }
 
 void ScriptedEngine::reload() {
