@@ -1,8 +1,10 @@
 // The WeChat login, in-process on the scripted engine with the WeChat
 // stand-in and a real local WeChat API on 127.0.0.1: the completion for each
 // answer of WeChat, the token and profile replies as WeChat's API may give
-// them, a server that never answers, the page call and its reload, and the
-// refusal for pages of other sites.
+// them, a server that never answers, the page call and its reload, the
+// refusal for pages of other sites, for a main-frame load under way and for
+// frames of other sites, and the login state: fresh for each login, and only
+// the answer that carries it, once, is taken.
 #include <gtest/gtest.h>
 
 #include <set>
