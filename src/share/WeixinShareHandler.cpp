@@ -1,14 +1,15 @@
 #include "share/WeixinShareHandler.h"
 
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
 #include <cmath>
 #include <numbers>
 
 #include "app/AppConfig.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
-#include "platform/foundation/UTF8.h"
 #include "platform/ui/AlertView.h"
 
 namespace app {
@@ -33,21 +34,25 @@ foundation::LoadLimits& fetchLimits() {
 // Share pictures are small; a server that takes longer has failed.
 const foundation::LoadLimits kPictureLimits{10, 20, 16 * 1024 * 1024};
 
-// A value of WeChat's reply as text: a missing one is written as the
-// platform writes a null value.
-std::string textOf(const std::optional<nlohmann::json>& reply, const char* key) {
-    if (!reply || !reply->is_object()) return WeixinShareHandler::kNullText;
-    auto found = reply->find(key);
-    if (found == reply->end() || found->is_null()) return WeixinShareHandler::kNullText;
-    if (found->is_string()) return found->get<std::string>();
-    return found->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 // The API host without a final "/", then the path and query.
 std::string apiURL(const std::string& pathAndQuery) {
     std::string host = config().weChatAPI;
     while (!host.empty() && host.back() == '/') host.pop_back();
     return host + pathAndQuery;
+}
+
+// 128 bits from the system's random source, as hexadecimal digits; nothing
+// when the source fails.
+std::optional<std::string> freshLoginState() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return std::nullopt;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string state;
+    for (unsigned char byte : bytes) {
+        state += kDigits[byte >> 4];
+        state += kDigits[byte & 0x0f];
+    }
+    return state;
 }
 
 cairo_filter_t filterFor(InterpolationQuality quality) {
@@ -85,11 +90,33 @@ void WeixinShareHandler::setFetchLimits(foundation::LoadLimits limits) {
 // --- login -------------------------------------------------------------------
 
 void WeixinShareHandler::weiXinLoginwithHandle(LoginCompletion completion) {
+    auto state = freshLoginState();
+    if (!state) {
+        Log::write("WeChat login: no random state to be had; the login is not sent");
+        return;
+    }
     logincallback = std::move(completion);
+    awaitedState_ = *state;
     services::SendAuthReq request;
     request.scope = kLoginScope;
-    request.state = kLoginState;
+    request.state = *state;
     WeChatClient::sendReq(request);
+}
+
+bool WeixinShareHandler::takeLoginAnswer(const std::string& state) {
+    const std::string shown = " (state \"" + Log::excerpt(state, 64) + "\")";
+    if (!awaitedState_) {
+        Log::write("WeChat login: an answer with no login waiting, dropped" + shown);
+        return false;
+    }
+    const std::string& awaited = *awaitedState_;
+    if (state.size() != awaited.size() ||
+        CRYPTO_memcmp(state.data(), awaited.data(), awaited.size()) != 0) {
+        Log::write("WeChat login: an answer with another state than the login's, dropped" + shown);
+        return false;
+    }
+    awaitedState_.reset();
+    return true;
 }
 
 void WeixinShareHandler::getWeixinInfowithErrCode(std::int32_t errCode,
@@ -101,31 +128,21 @@ void WeixinShareHandler::getWeixinInfowithErrCode(std::int32_t errCode,
         done(std::nullopt);
         return;
     }
-    // Values go into the query percent-encoded: a code from a return URL is
-    // outside input, and must not add parameters of its own.
-    std::string url =
-        apiURL("/sns/oauth2/access_token?appid=" + foundation::percentEncode(config().weChatAppId) +
-               "&secret=" + foundation::percentEncode(config().weChatAppSecret) +
-               "&code=" + foundation::percentEncode(respCode.value_or(kNullText)) +
-               "&grant_type=authorization_code");
+    std::string url = apiURL(weixin_login::tokenRequestPath(
+        config().weChatAppId, config().weChatAppSecret, respCode.value_or(kNullText)));
     fetch(url, "token", [this](const std::optional<nlohmann::json>& reply) {
-        getUserInfoWithTokenId(textOf(reply, "access_token"), textOf(reply, "openid"));
+        getUserInfoWithTokenId(weixin_login::replyValue(reply, "access_token"),
+                               weixin_login::replyValue(reply, "openid"));
     });
 }
 
 void WeixinShareHandler::getUserInfoWithTokenId(const std::string& accessToken,
                                                 const std::string& openId) {
-    std::string url =
-        apiURL("/sns/userinfo?access_token=" + foundation::percentEncode(accessToken) +
-               "&openid=" + foundation::percentEncode(openId));
+    std::string url = apiURL(weixin_login::profileRequestPath(accessToken, openId));
     fetch(url, "profile", [this](const std::optional<nlohmann::json>& reply) {
         if (!logincallback) return;
         auto done = logincallback;
-        // Only a dictionary is a profile.
-        if (reply && reply->is_object())
-            done(reply);
-        else
-            done(std::nullopt);
+        done(weixin_login::profileOf(reply));
     });
 }
 
@@ -149,18 +166,15 @@ void WeixinShareHandler::fetch(
                 return;
             }
             const std::string& body = response->body;
-            if (!foundation::isValidUTF8(body)) {
+            auto reading = weixin_login::readReply(body);
+            if (!reading.isText) {
                 Log::write("WeChat login: the " + step + " reply is not UTF-8 text");
                 return;
             }
-            auto parsed = foundation::parseJson(body);
-            if (!parsed) {
+            if (!reading.json)
                 Log::write("WeChat login: the " + step +
                            " reply is no JSON: " + Log::excerpt(body, 200));
-                continuation(std::nullopt);
-                return;
-            }
-            continuation(parsed.value());
+            continuation(reading.json);
         });
 }
 
@@ -370,8 +384,10 @@ void WeixinShareHandler::onResp(const services::WeChatBaseResp& response) {
         }
         return;
     }
-    if (auto* auth = dynamic_cast<const services::SendAuthResp*>(&response))
+    if (auto* auth = dynamic_cast<const services::SendAuthResp*>(&response)) {
+        if (!takeLoginAnswer(auth->state)) return;
         getWeixinInfowithErrCode(auth->errCode, auth->code);
+    }
 }
 
 void WeixinShareHandler::onReq(const services::WeChatBaseReq& request) {

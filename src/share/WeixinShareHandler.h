@@ -19,6 +19,7 @@
 #include "platform/foundation/DataLoader.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/WeChatClient.h"
+#include "share/WeixinLoginReplies.h"
 
 namespace app {
 
@@ -32,11 +33,10 @@ public:
     using LoginCompletion = std::function<void(const std::optional<nlohmann::json>& profile)>;
 
     static constexpr const char* kLoginScope = "snsapi_userinfo";
-    static constexpr const char* kLoginState = "123";
     static constexpr const char* kThumbPlaceholder = "weixin_thumb.png";
     static constexpr std::uint64_t kThumbKilobytes = 32;
     // What a missing value of WeChat's replies is written as.
-    static constexpr const char* kNullText = "(null)";
+    static constexpr const char* kNullText = weixin_login::kNullText;
 
     // The process's handler, made on first use (main thread only). Each call
     // makes it the WeChat client's delegate.
@@ -47,6 +47,11 @@ public:
     static void setFetchLimits(foundation::LoadLimits limits);
 
     // --- login ---------------------------------------------------------------
+    // Each login request carries a fresh random state. WeChat's answer
+    // reaches the application as a URL that any program can open, so only
+    // one answer that carries the state of the login under way is taken,
+    // and the state is forgotten then; any other answer is logged and
+    // dropped. A new login replaces the one that waits.
     void weiXinLoginwithHandle(LoginCompletion completion);
     void getWeixinInfowithErrCode(std::int32_t errCode, const std::optional<std::string>& respCode);
     void getUserInfoWithTokenId(const std::string& accessToken, const std::string& openId);
@@ -120,7 +125,13 @@ private:
     void sendImage(const std::string& image, int scene);
     void sendText(const std::string& text, int scene);
 
+    // Whether WeChat's login answer with this state is the awaited one; if
+    // so, no other answer is awaited from now on.
+    bool takeLoginAnswer(const std::string& state);
+
     std::int32_t _scene = 0;
+    // The state of the login request that waits for WeChat's answer.
+    std::optional<std::string> awaitedState_;
 };
 
 }  // namespace app

@@ -174,6 +174,16 @@ std::unique_ptr<e2e::RecordingServer> makeServer() {
         nlohmann::json reply = {{"cookie", request.get_header_value("Cookie")}};
         response.set_content(reply.dump(), "application/json");
     });
+    // A page with a frame of another host ("localhost"), the same in a
+    // sandbox without scripts, and a frame that inherits the page's origin.
+    server->get("/framed", [](const httplib::Request& request, httplib::Response& response) {
+        std::string other = "http://localhost:" + request.get_header_value("Host").substr(10);
+        response.set_content(
+            "<!doctype html><html><body><iframe src='" + other +
+                "/frame'></iframe><iframe sandbox src='" + other +
+                "/frame'></iframe><iframe srcdoc='<p>x</p>'></iframe></body></html>",
+            "text/html");
+    });
     server->get("/slow", [](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         response.set_content("<html><body>late</body></html>", "text/html");
@@ -429,6 +439,50 @@ TEST_F(WebKitEngineTest, NewIframesAreAsked) {
         return shown.client.wasAsked(server().url("/frame?a")) &&
                shown.client.wasAsked(server().url("/frame?b"));
     }));
+}
+
+TEST_F(WebKitEngineTest, FramesReportTheirDocumentsAndASurveyFindsTheSilentOnes) {
+    ShownEngine shown;
+    const std::string page = server().url("/framed");
+    const std::string site = server().url("");  // its origin
+    const std::string other =
+        "http://localhost:" + site.substr(std::string("http://127.0.0.1:").size());
+    ASSERT_TRUE(shown.load(page));
+    EXPECT_EQ(shown.engine->committedURL(), page);
+    EXPECT_FALSE(shown.engine->mainFrameLoadPending());
+    auto reportedFrom = [&](const std::string& origin) {
+        for (const auto& frame : shown.engine->knownSubframeDocuments())
+            if (frame.origin == origin) return true;
+        return false;
+    };
+    // The sandboxed frame runs no script and reports nothing.
+    ASSERT_TRUE(waitUntil([&] { return reportedFrom(other) && reportedFrom(site); }));
+    EXPECT_EQ(shown.engine->knownSubframeDocuments().size(), 2u);
+    bool answered = false;
+    std::optional<std::vector<engine::FrameDocument>> surveyed;
+    shown.engine->surveySubframes([&](std::optional<std::vector<engine::FrameDocument>> found) {
+        surveyed = std::move(found);
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    ASSERT_TRUE(surveyed);
+    ASSERT_EQ(surveyed->size(), 3u);
+    EXPECT_EQ((*surveyed)[0].origin, other);
+    EXPECT_EQ((*surveyed)[0].address, other + "/frame");
+    EXPECT_EQ((*surveyed)[1].origin, "");
+    EXPECT_EQ((*surveyed)[2].origin, site);
+    EXPECT_EQ((*surveyed)[2].address, "about:srcdoc");
+    // A frame that goes is forgotten.
+    shown.evaluate("document.querySelector('iframe').remove()");
+    EXPECT_TRUE(waitUntil([&] { return !reportedFrom(other); }));
+    // A main-frame load under way is not the document on screen.
+    shown.engine->loadRequest({server().url("/slow"), "GET"});
+    ASSERT_TRUE(waitUntil([&] { return shown.engine->mainFrameLoadPending(); }));
+    EXPECT_EQ(shown.engine->currentURL(), server().url("/slow"));
+    EXPECT_EQ(shown.engine->committedURL(), page);
+    shown.engine->stopLoading();
+    EXPECT_TRUE(waitUntil([&] { return !shown.engine->mainFrameLoadPending(); }));
+    EXPECT_EQ(shown.engine->committedURL(), page);
 }
 
 TEST_F(WebKitEngineTest, FailedLoadIsReportedWithoutFinish) {

@@ -1,9 +1,13 @@
 // The WeChat login, in-process on the scripted engine with the WeChat
 // stand-in and a real local WeChat API on 127.0.0.1: the completion for each
 // answer of WeChat, the token and profile replies as WeChat's API may give
-// them, a server that never answers, the page call and its reload, and the
-// refusal for pages of other sites.
+// them, a server that never answers, the page call and its reload, the
+// refusal for pages of other sites, for a main-frame load under way and for
+// frames of other sites, and the login state: fresh for each login, and only
+// the answer that carries it, once, is taken.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "../common/Sockets.h"
 #include "CommandChannelSupport.h"
@@ -46,6 +50,30 @@ protected:
         for (const auto& script : engineOf(*root).evaluatedScripts())
             if (script.rfind("javascript:getLogin(", 0) == 0) found.push_back(script);
         return found;
+    }
+    // Taps the confirm or refuse button of WeChat's authorisation screen.
+    void tapAuthorisationScreen(bool approve) {
+        auto screens = viewsOnScreen("WeChatAuthorizationScreen");
+        ASSERT_EQ(screens.size(), 1u);
+        auto sheet = std::dynamic_pointer_cast<services::VendorSheet>(screens[0]);
+        ASSERT_TRUE(sheet);
+        auto button = std::dynamic_pointer_cast<ui::Control>(approve ? sheet->confirmButton()
+                                                                     : sheet->refuseButton());
+        ASSERT_TRUE(button);
+        button->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+    }
+    // The state of the last login request sent to WeChat.
+    static std::string lastLoginState() {
+        const std::string start = "wechat.sendReq(auth scope snsapi_userinfo state ";
+        std::string state;
+        for (const auto& call : services::CallRecorder::calls())
+            if (call.rfind(start, 0) == 0 && call.back() == ')')
+                state = call.substr(start.size(), call.size() - start.size() - 1);
+        return state;
+    }
+    // WeChat's answer to a login as its return URL brings it.
+    static std::string loginAnswer(const std::string& code, const std::string& state) {
+        return app::config().weChatAppId + "://oauth?errCode=0&code=" + code + "&state=" + state;
     }
     bool loggedStartingWith(const std::string& start) const {
         for (const auto& line : foundation::Log::lines())
@@ -216,7 +244,7 @@ TEST_F(WeixinLoginTest, ThePageGetsTheProfileThenReloads) {
     int reloads = engineOf(*root).reloadCount();
     EXPECT_FALSE(send("qrlncall://app_share_login"));
     EXPECT_EQ(services::CallRecorder::calls().back(),
-              "wechat.sendReq(auth scope snsapi_userinfo state 123)");
+              "wechat.sendReq(auth scope snsapi_userinfo state " + lastLoginState() + ")");
     ASSERT_TRUE(runUntil([&] { return !loginScripts().empty(); }));
     EXPECT_EQ(loginScripts(),
               std::vector<std::string>{
@@ -287,14 +315,7 @@ TEST_F(WeixinLoginTest, TheAuthorisationScreenAnswersWithTheTappedButton) {
         SCOPED_TRACE(approve ? "approve" : "refuse");
         int reloads = engineOf(*root).reloadCount();
         EXPECT_FALSE(send("qrlncall://app_share_login"));
-        auto screens = viewsOnScreen("WeChatAuthorizationScreen");
-        ASSERT_EQ(screens.size(), 1u);
-        auto sheet = std::dynamic_pointer_cast<services::VendorSheet>(screens[0]);
-        ASSERT_TRUE(sheet);
-        auto button = std::dynamic_pointer_cast<ui::Control>(approve ? sheet->confirmButton()
-                                                                     : sheet->refuseButton());
-        ASSERT_TRUE(button);
-        button->sendActionsForControlEvent(ui::ControlEvent::TouchUpInside);
+        tapAuthorisationScreen(approve);
         EXPECT_EQ(countOnScreen("WeChatAuthorizationScreen"), 0u);
         if (approve) {
             ASSERT_TRUE(runUntil([&] { return !loginScripts().empty(); }));
@@ -334,6 +355,185 @@ TEST_F(WeixinLoginTest, WeChatsOwnRequestsShowAnAlert) {
     }
     EXPECT_FALSE(ui::Application::shared().handleIncomingURL(id + "://request?kind=unknown"));
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(WeixinLoginTest, OnlyTheAnswerToTheLoginUnderWayIsTaken) {
+    // WeChat's answers come back as URLs that any program may open: each
+    // step hands one to the application as the system would.
+    WeChatClient::setAuthorizationChoice(WeChatChoice::Ask);
+    WeixinShareHandler::sharedHandler();
+    auto answer = [&](const std::string& url) {
+        foundation::Log::clear();
+        EXPECT_TRUE(ui::Application::shared().handleIncomingURL(url));
+        foundation::GlobalQueue::defaultPriority().waitIdle();
+        foundation::RunLoop::main().runPending();
+    };
+
+    // No login ever asked for: a code is not exchanged.
+    answer(loginAnswer("FORGED", "123"));
+    EXPECT_TRUE(loggedStartingWith("WeChat login: an answer with no login waiting, dropped"));
+    EXPECT_TRUE(api.tokenParams().empty());
+
+    // A login the user refused waits for nothing more.
+    EXPECT_FALSE(send("qrlncall://app_share_login"));
+    const std::string refusedState = lastLoginState();
+    tapAuthorisationScreen(false);
+    ASSERT_TRUE(runUntil([&] { return logHas("WeChat login: refused (errCode -4)"); }));
+    for (const std::string& state : {refusedState, std::string("123")}) {
+        SCOPED_TRACE(state);
+        answer(loginAnswer("FORGED", state));
+        EXPECT_TRUE(loggedStartingWith("WeChat login: an answer with no login waiting, dropped"));
+    }
+    EXPECT_TRUE(api.tokenParams().empty());
+
+    // While a login waits, an answer with another state is dropped and the
+    // login goes on waiting; its own answer is taken, once.
+    EXPECT_FALSE(send("qrlncall://app_share_login"));
+    const std::string state = lastLoginState();
+    EXPECT_NE(state, refusedState);
+    for (const std::string& other : {std::string("123"), std::string(""), refusedState,
+                                     state.substr(0, state.size() - 1), state + "0"}) {
+        SCOPED_TRACE(other);
+        answer(loginAnswer("FORGED", other));
+        EXPECT_TRUE(loggedStartingWith(
+            "WeChat login: an answer with another state than the login's, dropped"));
+    }
+    EXPECT_TRUE(api.tokenParams().empty());
+    answer(loginAnswer("GOOD", state));
+    ASSERT_TRUE(runUntil([&] { return !loginScripts().empty(); }));
+    ASSERT_EQ(api.tokenParams().size(), 1u);
+    EXPECT_EQ(WeChatApiServer::param(api.tokenParams()[0], "code"), "GOOD");
+    answer(loginAnswer("GOOD", state));
+    EXPECT_TRUE(loggedStartingWith("WeChat login: an answer with no login waiting, dropped"));
+    EXPECT_EQ(api.tokenParams().size(), 1u);
+    EXPECT_EQ(loginScripts().size(), 1u);
+    tapAuthorisationScreen(true);  // the first login's screen is still up
+    foundation::RunLoop::main().runPending();
+    EXPECT_EQ(api.tokenParams().size(), 1u);
+}
+
+TEST_F(WeixinLoginTest, EachLoginSendsAFreshRandomState) {
+    WeChatClient::setAuthorizationChoice(WeChatChoice::Deny);
+    std::set<std::string> states;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(send("qrlncall://app_share_login"));
+        std::string state = lastLoginState();
+        EXPECT_EQ(state.size(), 32u);
+        EXPECT_EQ(state.find_first_not_of("0123456789abcdef"), std::string::npos) << state;
+        states.insert(state);
+    }
+    EXPECT_EQ(states.size(), 8u);
+}
+
+TEST_F(WeixinLoginTest, OnlyTheSitesCommittedDocumentWithFramesOfTheSiteGetsALogin) {
+    using Frames = std::vector<engine::FrameDocument>;
+    const std::string site = app::config().siteRootURL;  // http://127.0.0.1:9/
+    const std::string other = "http://other.test/login.html";
+    const Frames none;
+    const Frames ownFrames = {{"http://127.0.0.1:9", site + "frame.html"},
+                              {"http://127.0.0.1:9", "about:blank"}};
+    const Frames foreignFrame = {{"http://127.0.0.1:9", site + "f.html"},
+                                 {"http://other.test", other}};
+    const Frames dataFrame = {{"null", "data:text/html,x"}};
+    const Frames silentFrame = {{"http://127.0.0.1:9", ""}, {"", ""}};
+    const Frames silentForeignFrame = {{"https://ads.other.test", "https://ads.other.test/x"}};
+    struct Case {
+        const char* what;
+        std::string committed;
+        std::optional<std::string> loading;  // a main-frame load under way
+        Frames reported;                     // subframes that have reported
+        std::optional<Frames> surveyed;      // the survey's answer; nothing: it fails
+        std::string refusal;                 // the log line's end; empty: the login starts
+    };
+    const Case cases[] = {
+        {"another site's page while a load toward the site waits", other, site + "slow", none, none,
+         "the WeChat login is only for pages of the site " + site},
+        {"the site's page while a load of another page waits", site + "a.html", other, none, none,
+         "the load of \"" + other + "\" is under way"},
+        {"the site's page while a load of its own waits", site + "a.html", site + "b.html", none,
+         none, "the load of \"" + site + "b.html\" is under way"},
+        {"a frame of another site", site, std::nullopt, foreignFrame, foreignFrame,
+         "it holds the frame \"" + other + "\" of http://other.test, not of the site " + site},
+        {"a data: frame", site, std::nullopt, dataFrame, dataFrame,
+         "it holds the frame \"data:text/html,x\" of null, not of the site " + site},
+        {"a frame that only the survey finds", site, std::nullopt, none, silentFrame,
+         "it holds a frame whose document cannot be told (\"\")"},
+        {"a frame of another site that only the survey finds", site, std::nullopt, none,
+         silentForeignFrame,
+         "it holds the frame \"https://ads.other.test/x\" of https://ads.other.test, not of the "
+         "site " +
+             site},
+        {"a page that cannot be surveyed", site, std::nullopt, none, std::nullopt,
+         "its frames cannot be told"},
+        {"frames of the site: the login starts", site + "account.html", std::nullopt, ownFrames,
+         ownFrames, ""},
+    };
+    WeChatClient::setAuthorizationChoice(WeChatChoice::Ask);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& engine = engineOf(*root);
+        root->webView->loadRequest({c.committed, "GET"});
+        if (c.loading) engine.beginMainFrameLoad(*c.loading);
+        engine.setSubframeDocuments(c.reported);
+        engine.setSurveyAnswer(c.surveyed);
+        services::CallRecorder::clear();
+        foundation::Log::clear();
+        EXPECT_FALSE(send("qrlncall://app_share_login"));
+        if (c.refusal.empty()) {
+            EXPECT_EQ(countOnScreen("WeChatAuthorizationScreen"), 1u);
+        } else {
+            EXPECT_TRUE(services::CallRecorder::calls().empty());
+            EXPECT_EQ(countOnScreen("WeChatAuthorizationScreen"), 0u);
+            EXPECT_TRUE(logHas("app_share_login: refused for the page \"" + c.committed +
+                               "\": " + c.refusal))
+                << testing::PrintToString(foundation::Log::lines());
+        }
+        if (c.loading) engine.commitMainFrameLoad();
+        for (const auto& screen : viewsOnScreen("WeChatAuthorizationScreen"))
+            screen->removeFromSuperview();
+    }
+}
+
+TEST_F(WeixinLoginTest, TheProfileGoesOnlyToTheSitesDocumentOnScreenWhenItComes) {
+    const std::string site = app::config().siteRootURL;
+    struct Case {
+        const char* what;
+        std::function<void(engine::ScriptedEngine&)> meanwhile;  // while WeChat asks the user
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"another site's page committed",
+         [](engine::ScriptedEngine& e) {
+             e.loadRequest({"http://other.test/", "GET"});
+         },
+         "app_share_login: profile not given for the page \"http://other.test/\": the WeChat "
+         "login is only for pages of the site " +
+             site},
+        {"a load under way", [&](engine::ScriptedEngine& e) { e.beginMainFrameLoad(site + "x"); },
+         "app_share_login: profile not given for the page \"" + site + "\": the load of \"" + site +
+             "x\" is under way"},
+        {"still the site's page", [](engine::ScriptedEngine&) {}, ""},
+    };
+    WeChatClient::setAuthorizationChoice(WeChatChoice::Ask);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& engine = engineOf(*root);
+        root->webView->loadRequest({site, "GET"});
+        auto scriptsBefore = loginScripts().size();
+        EXPECT_FALSE(send("qrlncall://app_share_login"));
+        c.meanwhile(engine);
+        foundation::Log::clear();
+        tapAuthorisationScreen(true);
+        ASSERT_TRUE(runUntil([&] { return logHas("unionid = UNION") || logHas(c.refusal); }))
+            << testing::PrintToString(foundation::Log::lines());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(loginScripts().size(), scriptsBefore + 1);
+        } else {
+            EXPECT_TRUE(logHas(c.refusal));
+            EXPECT_EQ(loginScripts().size(), scriptsBefore);
+        }
+        engine.commitMainFrameLoad();
+    }
 }
 
 }  // namespace

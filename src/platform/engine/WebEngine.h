@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Geometry.h"
@@ -52,6 +53,18 @@ public:
 using ScriptCallback = std::function<void(std::optional<std::string> result)>;
 using SnapshotCallback = std::function<void(cairo_surface_t* surface)>;  // null on failure
 
+// The document one frame of a page holds, as far as the engine can tell.
+struct FrameDocument {
+    // "scheme://host[:port]"; "null" for an opaque origin (a data: or
+    // sandboxed document); empty when the engine cannot tell.
+    std::string origin;
+    // The document's address, for the log; may be empty.
+    std::string address;
+};
+// Every subframe of the page, or nothing when the engine cannot tell.
+using FrameSurveyCallback =
+    std::function<void(std::optional<std::vector<FrameDocument>> subframes)>;
+
 class WebEngine {
 public:
     virtual ~WebEngine() = default;
@@ -85,6 +98,24 @@ public:
     // settings and scripts of its own. Null when this engine cannot share:
     // the caller then makes a fresh one.
     virtual std::unique_ptr<WebEngine> makeRelated() { return nullptr; }
+
+    // What the page is made of. currentURL() is the address of a load still
+    // under way as soon as it starts; these tell the document that is on
+    // screen, whose scripts are the ones that can ask for navigations.
+    // The address of the document committed in the main frame; empty before
+    // the first.
+    virtual std::string committedURL() const { return currentURL(); }
+    // True from the start of a main-frame load until its document commits
+    // or the load ends.
+    virtual bool mainFrameLoadPending() const { return false; }
+    // The documents of the subframes that have reported, as they stand when
+    // asked: each document reports before it can ask for a navigation.
+    virtual std::vector<FrameDocument> knownSubframeDocuments() const { return {}; }
+    // Every subframe of the page now, those that cannot report included
+    // (with an empty origin); on the main thread, later on the real engine.
+    virtual void surveySubframes(FrameSurveyCallback done) {
+        if (done) done(std::nullopt);
+    }
 
 protected:
     WebEngineClient* client_ = nullptr;

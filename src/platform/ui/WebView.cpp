@@ -103,6 +103,28 @@ std::string WebView::currentURL() const {
     return engine_->currentURL();
 }
 
+std::string WebView::committedURL() const {
+    return engine_->committedURL();
+}
+
+bool WebView::mainFrameLoadPending() const {
+    return engine_->mainFrameLoadPending();
+}
+
+std::vector<engine::FrameDocument> WebView::knownSubframeDocuments() const {
+    return engine_->knownSubframeDocuments();
+}
+
+void WebView::surveySubframes(engine::FrameSurveyCallback done) {
+    if (!done) return;
+    std::weak_ptr<View> weak = weak_from_this();
+    engine_->surveySubframes(
+        [weak, done = std::move(done)](std::optional<std::vector<engine::FrameDocument>> found) {
+            if (weak.expired()) return;
+            done(std::move(found));
+        });
+}
+
 void WebView::evaluateJavaScript(const std::string& script, engine::ScriptCallback done) {
     if (!done) {
         engine_->evaluateJavaScript(script, {});

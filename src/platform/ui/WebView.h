@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/WebEngine.h"
 #include "platform/foundation/URL.h"
@@ -54,6 +55,14 @@ public:
     void stopLoading();
     bool isLoading() const;
     std::string currentURL() const;
+    // The document on screen, as against a load under way (see
+    // engine::WebEngine): the main frame's committed address, whether a
+    // main-frame load is pending, and the subframes' documents.
+    std::string committedURL() const;
+    bool mainFrameLoadPending() const;
+    std::vector<engine::FrameDocument> knownSubframeDocuments() const;
+    // The answer is dropped when the web view has gone in the meantime.
+    void surveySubframes(engine::FrameSurveyCallback done);
     // The platform's script evaluation. The callback gets the result text on
     // the main thread (later on the real engine); it may be empty.
     void evaluateJavaScript(const std::string& script, engine::ScriptCallback done = {});

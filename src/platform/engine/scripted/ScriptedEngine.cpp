@@ -178,13 +178,46 @@ void ScriptedEngine::stopLoad() {
     if (client_) client_->engineDidStopLoad();
 }
 
+void ScriptedEngine::beginMainFrameLoad(const std::string& url) {
+    pendingURL_ = url;
+}
+
+void ScriptedEngine::commitMainFrameLoad() {
+    if (pendingURL_) url_ = *pendingURL_;
+    pendingURL_.reset();
+    subframes_.clear();
+}
+
+void ScriptedEngine::setSubframeDocuments(std::vector<FrameDocument> documents) {
+    subframes_ = std::move(documents);
+}
+
+void ScriptedEngine::setSurveyAnswer(std::optional<std::vector<FrameDocument>> answer) {
+    surveyAnswer_ = std::move(answer);
+}
+
+void ScriptedEngine::surveySubframes(FrameSurveyCallback done) {
+    if (!done) return;
+    auto answer = surveyAnswer_.value_or(std::optional<std::vector<FrameDocument>>(subframes_));
+    if (!answersLater()) {
+        done(std::move(answer));
+        return;
+    }
+    foundation::RunLoop::main().post([alive = std::weak_ptr<bool>(alive_), done, answer] {
+        if (alive.lock()) done(answer);
+    });
+}
+
 void ScriptedEngine::stopLoading() {
     if (loading_) stopLoad();
 }
 
 void ScriptedEngine::loadRequest(const foundation::URLRequest& request) {
     loaded_.push_back(request.url);
+    // Committed at once: a document of its own, with no frames yet.
     url_ = request.url;
+    pendingURL_.reset();
+    subframes_.clear();
 }
 
 void ScriptedEngine::reload() {

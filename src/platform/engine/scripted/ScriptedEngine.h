@@ -64,6 +64,15 @@ public:
     void finishLoad();            // engineDidFinishLoad
     void failLoad(const std::string& error);
     void stopLoad();  // engineDidStopLoad: stopped, interrupted or replaced
+    // A main-frame load toward `url` that has started and not committed:
+    // currentURL() gives its address at once, committedURL() still the
+    // document before, as on the real engine.
+    void beginMainFrameLoad(const std::string& url);
+    void commitMainFrameLoad();
+    // The subframes' documents as reported (and surveyed, unless the survey
+    // is given an answer of its own: nothing for a page that cannot tell).
+    void setSubframeDocuments(std::vector<FrameDocument> documents);
+    void setSurveyAnswer(std::optional<std::vector<FrameDocument>> answer);
 
     // --- what the web view asked ------------------------------------------
     // A number of its own for each engine made, from 1; relatedTo() is the
@@ -85,7 +94,12 @@ public:
     // A load under way ends as stopped, as on the real engine.
     void stopLoading() override;
     bool isLoading() const override { return loading_; }
-    std::string currentURL() const override { return url_; }
+    std::string currentURL() const override { return pendingURL_.value_or(url_); }
+    std::string committedURL() const override { return url_; }
+    bool mainFrameLoadPending() const override { return pendingURL_.has_value(); }
+    std::vector<FrameDocument> knownSubframeDocuments() const override { return subframes_; }
+    // Answered as scripts are (setAnswersScriptsLater).
+    void surveySubframes(FrameSurveyCallback done) override;
     void evaluateJavaScript(const std::string& script, ScriptCallback done) override;
     void setCustomUserAgent(const std::string& userAgent) override { customUserAgent_ = userAgent; }
     void scrollTo(graphics::Point offset, bool animated) override;
@@ -105,6 +119,9 @@ private:
     std::optional<std::string> defaultResult_;
     std::vector<std::string> loaded_, scripts_;
     std::string url_, customUserAgent_;
+    std::optional<std::string> pendingURL_;
+    std::vector<FrameDocument> subframes_;
+    std::optional<std::optional<std::vector<FrameDocument>>> surveyAnswer_;
     int reloads_ = 0;
     bool loading_ = false;
     graphics::Point scroll_;

@@ -194,6 +194,7 @@ WebKitEngine::WebKitEngine(WebKitWebView* related) {
         if (client_) client_->enginePullEnded();
     };
     pull_ = std::make_unique<PagePullGesture>(view_, std::move(pull));
+    frames_ = std::make_unique<PageFrames>(view_);
     registry().push_back(this);
 }
 
@@ -204,6 +205,7 @@ WebKitEngine::~WebKitEngine() {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
     g_signal_handlers_disconnect_by_data(view_, this);
+    frames_.reset();
     pull_.reset();
     touch_.reset();
     webkit_web_view_stop_loading(view_);

@@ -25,6 +25,7 @@
 
 #include "platform/engine/WebEngine.h"
 #include "platform/engine/webkit/MouseTouchEmulation.h"
+#include "platform/engine/webkit/PageFrames.h"
 #include "platform/engine/webkit/PagePullGesture.h"
 
 namespace engine {
@@ -78,6 +79,13 @@ public:
     // network session (WebKit's related views, as for window.open), with
     // settings and user content of its own.
     std::unique_ptr<WebEngine> makeRelated() override;
+    // The committed document and the subframes' documents (PageFrames.h).
+    std::string committedURL() const override { return frames_->committedURL(); }
+    bool mainFrameLoadPending() const override { return frames_->mainFrameLoadPending(); }
+    std::vector<FrameDocument> knownSubframeDocuments() const override {
+        return frames_->knownSubframeDocuments();
+    }
+    void surveySubframes(FrameSurveyCallback done) override { frames_->survey(std::move(done)); }
 
     // Touches from the mouse (see MouseTouchEmulation.h); on by default.
     void setMouseTouchEmulation(bool enabled);
@@ -110,6 +118,8 @@ private:
     std::unique_ptr<MouseTouchEmulation> touch_;
     // Pulls past the top of the page, for the client's scroll view.
     std::unique_ptr<PagePullGesture> pull_;
+    // What the page's frames hold.
+    std::unique_ptr<PageFrames> frames_;
     // Cleared in the destructor: lets a handler see that a client call
     // destroyed this engine.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,8 +1,10 @@
 // Web-process extension loaded by every web process of the engine. It puts a
 // web view's own user agent, which WebKit's settings cannot hold, into the
-// User-Agent header of each request the page sends.
+// User-Agent header of each request the page sends, and tells the view what
+// documents the page's frames hold (FrameWatch.h).
 #include <webkit/webkit-web-process-extension.h>
 
+#include "platform/engine/webkit/extension/FrameWatch.h"
 #include "platform/engine/webkit/extension/UserAgentCarrier.h"
 
 namespace {
@@ -30,4 +32,5 @@ void onPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
 extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize(
     WebKitWebProcessExtension* extension) {
     g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
+    engine::frame_watch::start(extension);
 }
