@@ -162,11 +162,16 @@ TEST_F(DataDirectoryEndToEnd, DataDirectoryAndCookieFileArePrivate) {
     // Readable by others, outside the data directory.
     const fs::path elsewhere = temp_.path() / "elsewhere.txt";
     const std::string elsewhereText = "# HTTP Cookie File\n";
+    const fs::path elsewhereFolder = temp_.path() / "elsewhere-data";
     const auto linkedCookies = [&](const fs::path& dir) {
         fs::create_directories(dir);
         std::ofstream(elsewhere) << elsewhereText;
         ::chmod(elsewhere.c_str(), 0644);
         fs::create_symlink(elsewhere, dir / "cookies.txt");
+        // WebKit's website data folder as a link to a folder open to others.
+        fs::create_directories(elsewhereFolder);
+        ::chmod(elsewhereFolder.c_str(), 0755);
+        fs::create_symlink(elsewhereFolder, dir / "webkit-data");
     };
     const auto wideDirectory = [](const fs::path& dir) {
         fs::create_directories(dir);
@@ -226,15 +231,31 @@ TEST_F(DataDirectoryEndToEnd, DataDirectoryAndCookieFileArePrivate) {
         if (!c.linkedAway) continue;
         EXPECT_EQ(readFile(elsewhere), elsewhereText);
         EXPECT_EQ(octal(modeOf(elsewhere)), "0644");
-        std::vector<fs::path> aside;
-        for (auto& entry : fs::directory_iterator(dataDir_))
-            if (entry.path().filename().string().rfind("cookies.txt.unreadable-", 0) == 0)
-                aside.push_back(entry.path());
+        const auto setAside = [&](const std::string& name) {
+            std::vector<fs::path> aside;
+            for (auto& entry : fs::directory_iterator(dataDir_))
+                if (entry.path().filename().string().rfind(name + ".unreadable-", 0) == 0)
+                    aside.push_back(entry.path());
+            return aside;
+        };
+        auto aside = setAside("cookies.txt");
         ASSERT_EQ(aside.size(), 1u) << text;
         EXPECT_TRUE(fs::is_symlink(aside[0]));
         EXPECT_NE(text.find(cookieFile().string() +
                             " is a symbolic link, not a file of our own; moved to " +
                             aside[0].string() + "\n"),
+                  std::string::npos)
+            << text;
+        // The linked folder got nothing and kept its mode; WebKit's data went
+        // into a folder of our own.
+        EXPECT_TRUE(fs::is_empty(elsewhereFolder));
+        EXPECT_EQ(octal(modeOf(elsewhereFolder)), "0755");
+        EXPECT_FALSE(fs::is_symlink(dataDir_ / "webkit-data"));
+        auto folderAside = setAside("webkit-data");
+        ASSERT_EQ(folderAside.size(), 1u) << text;
+        EXPECT_NE(text.find((dataDir_ / "webkit-data").string() +
+                            " is a symbolic link, not a folder of our own; moved to " +
+                            folderAside[0].string() + "\n"),
                   std::string::npos)
             << text;
     }

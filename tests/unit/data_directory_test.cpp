@@ -243,6 +243,59 @@ TEST_F(DataDirectoryTest, OnlyAFileOfOurOwnStaysAtANameGivenToAWriter) {
     fs::remove_all(outside, ec);
 }
 
+TEST_F(DataDirectoryTest, OnlyAFolderOfOurOwnStaysWhereTheEngineKeepsItsData) {
+    const fs::path outside = testing_support::makeTempDir("qrln-outside");
+    const fs::path path = fs::path(dataDir) / "webkit-data";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* logged;  // what the log says it is; nothing when it stays
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, nullptr},
+        {"a folder of our own", [&] { fs::create_directory(path); }, nullptr},
+        {"a link to a folder elsewhere", [&] { fs::create_directory_symlink(outside, path); },
+         "a symbolic link"},
+        {"a file", [&] { touch(path, "x"); }, "not a folder"},
+        {"someone else's folder",
+         [&] {
+             fs::create_directory(path);
+             EXPECT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+         },
+         "owned by user 4242"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        if (::geteuid() != 0 && std::string(c.what) == "someone else's folder") continue;
+        c.plant();
+
+        auto checked = setAsideUnlessOwnDirectory(path.string());
+        ASSERT_TRUE(checked) << checked.error();
+
+        std::vector<fs::path> aside;
+        for (auto& entry : fs::directory_iterator(dataDir))
+            if (entry.path().filename().string().rfind("webkit-data.unreadable-", 0) == 0)
+                aside.push_back(entry.path());
+        if (!c.logged) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(linesContaining(path.string()), 0);
+        } else {
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+            EXPECT_EQ(linesContaining(path.string() + " is " + c.logged +
+                                      ", not a folder of our own; moved to " + aside[0].string()),
+                      1);
+            fs::remove_all(aside[0]);
+        }
+        EXPECT_TRUE(fs::exists(outside));
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::error_code ec;
+    fs::remove_all(outside, ec);
+}
+
 TEST_F(DataDirectoryTest, OneHolderOfALockAtATime) {
     const std::string path = dataDir + "/app.lock";
     auto first = FileLock::tryLock(path);

@@ -82,4 +82,10 @@ Result<std::string> setAside(const std::string& path, unsigned mode = 0600);
 // write cannot write through it into another file. Nothing there is fine.
 Status setAsideUnlessOwnFile(const std::string& path);
 
+// The same for a folder: whatever stands at `path` that is not a folder of
+// this user (a symbolic link, a file, someone else's folder) is set aside
+// (logged), so what is told to keep its data there keeps it in a folder of
+// ours, not wherever a link points. Nothing there is fine.
+Status setAsideUnlessOwnDirectory(const std::string& path);
+
 }  // namespace foundation

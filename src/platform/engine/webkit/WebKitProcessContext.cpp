@@ -96,6 +96,16 @@ WebKitNetworkSession* WebKitProcessContext::networkSession() {
     // Cookies and the cache hold the user's sessions: only the user may read
     // them. The folders are made private before WebKit fills them.
     std::filesystem::path root(state.dataDirectory);
+    // WebKit's own folders inside it must be folders of ours: through a link
+    // planted there, WebKit would keep the sessions wherever it points.
+    for (const auto& folder : {root / kWebsiteDataFolder, root / kCacheFolder}) {
+        auto ours = foundation::setAsideUnlessOwnDirectory(folder.string());
+        if (ours) continue;
+        foundation::Log::write("WebKitEngine: " + ours.error() +
+                               "; nothing is kept on disk in this run");
+        state.session = webkit_network_session_new_ephemeral();
+        return state.session;
+    }
     for (const auto& folder : {root, root / kWebsiteDataFolder, root / kCacheFolder})
         if (auto made = foundation::makePrivateDirectory(folder.string()); !made)
             foundation::Log::write("WebKitEngine: " + made.error());
