@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "../common/TestPhotos.h"
@@ -178,6 +179,51 @@ TEST_F(PictureReaderTest, DeclaredSizesOverTheLimitAreRefusedFromTheHeader) {
                 EXPECT_EQ(decoded.error().find("too large"), std::string::npos) << decoded.error();
             }
         }
+    }
+}
+
+// A JPEG whose frame header declares width by height pixels, with the few
+// pixels of a small photo after it.
+std::string jpegDeclaring(int width, int height) {
+    std::string bytes = test_photos::jpegPhoto(16, 16);
+    const std::size_t frame = bytes.find("\xff\xc0");
+    if (frame == std::string::npos) return {};
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 255);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 255);
+    return bytes;
+}
+
+// The most memory the process has held (kB), since it started or since
+// the last reset; none where the system keeps no such figure for us.
+std::optional<long> peakMemory() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return std::nullopt;
+}
+std::optional<long> resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peakMemory();
+}
+
+TEST_F(PictureReaderTest, ABombIsRefusedBeforeItsPixelsAreTaken) {
+    // The decoder would take (and clear) the declared picture's pixels as
+    // soon as it has read the size: over a gigabyte here.
+    const std::string bomb = jpegDeclaring(20000, 20000);
+    ASSERT_FALSE(bomb.empty());
+    const std::string path = file(bomb);
+    for (bool asFile : {false, true}) {
+        SCOPED_TRACE(asFile ? "a file" : "bytes");
+        auto before = resetPeakMemory();
+        auto read =
+            asFile ? graphics::Image::thumbnailFromFile(path, 64) : graphics::Image::fromData(bomb);
+        auto after = peakMemory();
+        EXPECT_FALSE(read) << "decoded";
+        EXPECT_NE(read.error().find("too large: 20000x20000"), std::string::npos) << read.error();
+        if (!before || !after) GTEST_SKIP() << "no peak memory figure here";
+        EXPECT_LT(*after - *before, 64 * 1024) << "kB taken";
     }
 }
 

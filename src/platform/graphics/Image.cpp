@@ -328,13 +328,19 @@ std::pair<int, int> fittedSize(int width, int height, int side) {
     return {std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h))};
 }
 
-// The loader's "size-prepared": the declared size, and the fitted size to
-// decode at when one is asked for and the picture is within the limit.
+// The loader's "size-prepared", emitted by the decoder once it has read the
+// declared size and before it allocates the pixels. A picture over the limit
+// is asked for at zero size, which makes the decoder stop there: the pixels
+// of a picture that declares 65000 by 65000 would take 12 GB before any
+// check after the write could refuse them. Otherwise the fitted size to
+// decode at, when one is asked for.
 void headerRead(GdkPixbufLoader* loader, int width, int height, gpointer data) {
     auto* header = static_cast<Header*>(data);
     header->width = width;
     header->height = height;
-    if (header->fitSide > 0 && width > 0 && height > 0 && !header->tooLarge()) {
+    if (header->tooLarge())
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    else if (header->fitSide > 0 && width > 0 && height > 0) {
         auto fitted = fittedSize(width, height, header->fitSide);
         gdk_pixbuf_loader_set_size(loader, fitted.first, fitted.second);
     }

@@ -50,13 +50,14 @@ public:
     // is read: a small file can declare a size that would take gigabytes
     // and seconds to decode. The limit keeps one picture's road from bytes
     // to a saved JPEG under about 300 MB. Measured on this reader and
-    // writeJPEG, at the peak, while decoding: 7 bytes a pixel for a JPEG (the
-    // decoder's RGB and our ARGB), 8 for a PNG with alpha, 9 for a
-    // progressive JPEG without chroma subsampling (its coefficients stay
-    // until the last scan); encoding needs no more (ours and an RGB copy).
-    // 25 million pixels (a 6000 by 4000 photo passes) is thus at most about
-    // 230 MB, and the downloaded bytes (at most 32 MB) on top.
-    static constexpr double kMaxDecodedPixels = 25'000'000;
+    // writeJPEG, at the peak, which comes while decoding: 7 bytes a pixel
+    // for a JPEG (the decoder's RGB and our ARGB), 8 for a PNG with alpha, 9
+    // for a progressive JPEG without chroma subsampling and 12 for a
+    // progressive CMYK one (their coefficients stay until the last scan);
+    // encoding needs no more (ours and an RGB copy). 24 million pixels (a
+    // 6000 by 4000 photo) is thus about 170 MB for a photo and at most
+    // about 290 MB, the downloaded bytes on top.
+    static constexpr double kMaxDecodedPixels = 24'000'000;
     static foundation::Result<std::shared_ptr<Image>> fromData(const std::string& bytes,
                                                                double scale = 1);
     // A small upright copy of a picture file, fitted into a square of
