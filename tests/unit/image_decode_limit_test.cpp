@@ -14,6 +14,7 @@
 #include "../common/TestPhotos.h"
 #include "TestSupport.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/GifFrameCheck.h"
 #include "platform/graphics/Image.h"
 
 namespace {
@@ -208,23 +209,94 @@ std::optional<long> resetPeakMemory() {
     return peakMemory();
 }
 
+// A GIF of a 1 by 1 screen whose one frame declares width by height pixels
+// (and holds one).
+std::string gifFrameDeclaring(int width, int height) {
+    std::string bytes = kGif;
+    const std::size_t frame = bytes.find(',');
+    bytes[frame + 5] = static_cast<char>(width & 255);
+    bytes[frame + 6] = static_cast<char>(width >> 8);
+    bytes[frame + 7] = static_cast<char>(height & 255);
+    bytes[frame + 8] = static_cast<char>(height >> 8);
+    return bytes;
+}
+
 TEST_F(PictureReaderTest, ABombIsRefusedBeforeItsPixelsAreTaken) {
-    // The decoder would take (and clear) the declared picture's pixels as
-    // soon as it has read the size: over a gigabyte here.
-    const std::string bomb = jpegDeclaring(20000, 20000);
-    ASSERT_FALSE(bomb.empty());
-    const std::string path = file(bomb);
-    for (bool asFile : {false, true}) {
-        SCOPED_TRACE(asFile ? "a file" : "bytes");
-        auto before = resetPeakMemory();
-        auto read =
-            asFile ? graphics::Image::thumbnailFromFile(path, 64) : graphics::Image::fromData(bomb);
-        auto after = peakMemory();
-        EXPECT_FALSE(read) << "decoded";
-        EXPECT_NE(read.error().find("too large: 20000x20000"), std::string::npos) << read.error();
-        if (!before || !after) GTEST_SKIP() << "no peak memory figure here";
-        EXPECT_LT(*after - *before, 64 * 1024) << "kB taken";
+    // The decoder would take (and fill) the declared pixels as soon as it
+    // has read the size: hundreds of megabytes to over a gigabyte here.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a JPEG", jpegDeclaring(20000, 20000), "too large: 20000x20000 pixels"},
+        {"a GIF's frame", gifFrameDeclaring(20000, 20000),
+         "too large: a frame of 20000x20000 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = file(c.bytes);
+        for (bool asFile : {false, true}) {
+            SCOPED_TRACE(asFile ? "a file" : "bytes");
+            foundation::Log::clear();
+            auto before = resetPeakMemory();
+            auto read = asFile ? graphics::Image::thumbnailFromFile(path, 64)
+                               : graphics::Image::fromData(c.bytes);
+            auto after = peakMemory();
+            EXPECT_FALSE(read) << "decoded";
+            EXPECT_NE(read.error().find(c.why), std::string::npos) << read.error();
+            EXPECT_TRUE(logged(std::string("picture refused: ") + c.why));
+            if (before && after) {
+                EXPECT_LT(*after - *before, 64 * 1024) << "kB taken";
+            }
+        }
     }
+}
+
+TEST(GifFrameCheck, StopsAtAFrameOverTheLimitHoweverTheBytesArrive) {
+    // A screen with a colour table, an extension, a frame with a colour
+    // table of its own, stray bytes the decoder passes over, a second frame.
+    const std::string small = gifFrameDeclaring(3, 2);
+    const std::size_t firstFrame = small.find(',');
+    const std::string frame = small.substr(firstFrame, small.size() - 1 - firstFrame);
+    std::string framed = frame;
+    framed[9] = static_cast<char>(0x80);  // a local colour table of two colours
+    framed.insert(10, "\x01\x02\x03\x04\x05\x06");
+    const std::string many = small.substr(0, small.size() - 1) + std::string("\0x", 2) + framed +
+                             std::string(
+                                 "!\xfe\x03"
+                                 "abc\0",
+                                 8) +
+                             frame + ";";
+    const std::string over =
+        many.substr(0, many.size() - 1) + gifFrameDeclaring(5000, 5000).substr(firstFrame);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"frames within the limit", many, false},
+        {"a frame over it after them", over, true},
+        {"bytes after the trailer are not read", many + gifFrameDeclaring(5000, 5000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, c.bytes.size()}) {
+            SCOPED_TRACE(piece);
+            graphics::GifFrameCheck check(1000);
+            foundation::Status read;
+            for (std::size_t at = 0; read && at < c.bytes.size(); at += piece)
+                read = check.read(std::string_view(c.bytes).substr(at, piece));
+            EXPECT_EQ(!read, c.refused) << read.error();
+            if (!read) {
+                EXPECT_EQ(read.error(), "too large: a frame of 5000x5000 pixels");
+            }
+        }
+    }
+    // The decoder reads the same structure: it makes a picture of it.
+    EXPECT_TRUE(graphics::Image::fromData(many));
 }
 
 TEST_F(PictureReaderTest, PicturesUnderTheLimitStillDecode) {

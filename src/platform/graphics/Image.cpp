@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/GifFrameCheck.h"
 
 namespace graphics {
 
@@ -385,9 +387,20 @@ foundation::Result<PixbufHandle> readPixbuf(const PieceReader& read, int fitSide
     Header header;
     header.fitSide = fitSide;
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(headerRead), &header);
-    std::string why;
+    // A GIF's frames declare sizes of their own, each checked before the
+    // decoder reads it.
+    std::optional<GifFrameCheck> frames;
+    if (std::string_view(type) == "gif") frames.emplace(Image::kMaxDecodedPixels);
+    std::string why, refused;
     bool ok = true;
     for (;;) {
+        if (frames) {
+            if (auto checked = frames->read(std::string_view(piece.data(), filled)); !checked) {
+                ok = false;
+                refused = checked.error();
+                break;
+            }
+        }
         ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(piece.data()),
                                      filled, &error);
         if (!ok || header.tooLarge()) break;
@@ -412,11 +425,12 @@ foundation::Result<PixbufHandle> readPixbuf(const PieceReader& read, int fitSide
     // Checked after closing too: a loader may hold back the first bytes
     // until it has enough of them, so a small file's header is read only
     // there.
-    if (header.tooLarge()) {
-        why = "too large: " + std::to_string(header.width) + "x" + std::to_string(header.height) +
-              " pixels";
-        foundation::Log::write("picture refused: " + why);
-        return foundation::failure("no picture: " + why);
+    if (header.tooLarge())
+        refused = "too large: " + std::to_string(header.width) + "x" +
+                  std::to_string(header.height) + " pixels";
+    if (!refused.empty()) {
+        foundation::Log::write("picture refused: " + refused);
+        return foundation::failure("no picture: " + refused);
     }
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
     if (!pixbuf) return foundation::failure("no picture: " + (why.empty() ? "cannot decode" : why));
