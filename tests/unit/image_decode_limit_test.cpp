@@ -59,6 +59,14 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    // The bytes read as a download, or as a file of the album (a thumbnail
+    // of 64 pixels a side); the log cleared first.
+    foundation::Result<std::shared_ptr<graphics::Image>> read(const std::string& bytes,
+                                                              bool asFile) {
+        foundation::Log::clear();
+        return asFile ? graphics::Image::thumbnailFromFile(file(bytes), 64)
+                      : graphics::Image::fromData(bytes);
+    }
     static bool logged(const std::string& start) {
         for (const auto& line : foundation::Log::lines())
             if (line.rfind(start, 0) == 0) return true;
@@ -98,25 +106,23 @@ TEST_F(PictureReaderTest, OnlyTheFourWebFormatsReachADecoder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = file(c.bytes);
         for (bool asFile : {false, true}) {
             SCOPED_TRACE(asFile ? "a file" : "bytes");
-            foundation::Log::clear();
-            auto read = asFile ? graphics::Image::thumbnailFromFile(path, 64)
-                               : graphics::Image::fromData(c.bytes);
+            auto picture = read(c.bytes, asFile);
             if (!c.accepted) {
-                EXPECT_FALSE(read) << "decoded";
-                EXPECT_EQ(read.error().rfind("no picture: ", 0), 0u) << read.error();
-                EXPECT_TRUE(logged("picture refused: ")) << read.error();
+                EXPECT_FALSE(picture) << "decoded";
+                EXPECT_EQ(picture.error().rfind("no picture: ", 0), 0u) << picture.error();
+                EXPECT_TRUE(logged("picture refused: ")) << picture.error();
                 continue;
             }
-            EXPECT_EQ(read.error().find("not JPEG, PNG, GIF or WebP"), std::string::npos);
-            if (read) {
-                EXPECT_EQ(read.value()->pixelWidth(), asFile ? 64 : c.width);
+            EXPECT_EQ(picture.error().find("not JPEG, PNG, GIF or WebP"), std::string::npos);
+            if (picture) {
+                EXPECT_EQ(picture.value()->pixelWidth(), asFile ? 64 : c.width);
             } else {
                 // Only a missing decoder may turn a picture of these away.
-                EXPECT_NE(read.error().find("decoder here"), std::string::npos) << read.error();
-                EXPECT_TRUE(logged("picture refused: no ")) << read.error();
+                EXPECT_NE(picture.error().find("decoder here"), std::string::npos)
+                    << picture.error();
+                EXPECT_TRUE(logged("picture refused: no ")) << picture.error();
             }
         }
     }
@@ -134,9 +140,7 @@ TEST_F(PictureReaderTest, ADecoderReadsOnlyItsOwnFormat) {
     const std::string disguised = std::string("\x89PNG\r\n\x1A\n", 8) + kSvg;
     for (bool asFile : {false, true}) {
         SCOPED_TRACE(asFile ? "a file" : "bytes");
-        auto read = asFile ? graphics::Image::thumbnailFromFile(file(disguised), 64)
-                           : graphics::Image::fromData(disguised);
-        EXPECT_FALSE(read);
+        EXPECT_FALSE(read(disguised, asFile));
     }
 }
 
@@ -158,12 +162,9 @@ TEST_F(PictureReaderTest, DeclaredSizesOverTheLimitAreRefusedFromTheHeader) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string header = test_photos::pngHeaderDeclaring(c.width, c.height);
-        const std::string path = file(header);
         for (bool asFile : {false, true}) {
             SCOPED_TRACE(asFile ? "a file" : "bytes");
-            foundation::Log::clear();
-            auto decoded = asFile ? graphics::Image::thumbnailFromFile(path, 64)
-                                  : graphics::Image::fromData(header);
+            auto decoded = read(header, asFile);
             if (c.tooLarge) {
                 EXPECT_FALSE(decoded) << "decoded";
                 EXPECT_NE(decoded.error().find("too large"), std::string::npos) << decoded.error();
@@ -236,16 +237,13 @@ TEST_F(PictureReaderTest, ABombIsRefusedBeforeItsPixelsAreTaken) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = file(c.bytes);
         for (bool asFile : {false, true}) {
             SCOPED_TRACE(asFile ? "a file" : "bytes");
-            foundation::Log::clear();
             auto before = resetPeakMemory();
-            auto read = asFile ? graphics::Image::thumbnailFromFile(path, 64)
-                               : graphics::Image::fromData(c.bytes);
+            auto picture = read(c.bytes, asFile);
             auto after = peakMemory();
-            EXPECT_FALSE(read) << "decoded";
-            EXPECT_NE(read.error().find(c.why), std::string::npos) << read.error();
+            EXPECT_FALSE(picture) << "decoded";
+            EXPECT_NE(picture.error().find(c.why), std::string::npos) << picture.error();
             EXPECT_TRUE(logged(std::string("picture refused: ") + c.why));
             if (before && after) {
                 EXPECT_LT(*after - *before, 64 * 1024) << "kB taken";
