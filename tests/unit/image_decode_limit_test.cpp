@@ -269,15 +269,18 @@ TEST(GifFrameCheck, StopsAtAFrameOverTheLimitHoweverTheBytesArrive) {
                              frame + ";";
     const std::string over =
         many.substr(0, many.size() - 1) + gifFrameDeclaring(5000, 5000).substr(firstFrame);
+    const std::string empty =
+        many.substr(0, many.size() - 1) + gifFrameDeclaring(0, 5).substr(firstFrame);
     struct Case {
         const char* what;
         std::string bytes;
-        bool refused;
+        std::string refusal;  // none: read to the end
     };
     const Case cases[] = {
-        {"frames within the limit", many, false},
-        {"a frame over it after them", over, true},
-        {"bytes after the trailer are not read", many + gifFrameDeclaring(5000, 5000), false},
+        {"frames within the limit", many, ""},
+        {"a frame over it after them", over, "too large: a frame of 5000x5000 pixels"},
+        {"an empty frame", empty, "an empty frame (0x5 pixels)"},
+        {"bytes after the trailer are not read", many + gifFrameDeclaring(5000, 5000), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,10 +290,7 @@ TEST(GifFrameCheck, StopsAtAFrameOverTheLimitHoweverTheBytesArrive) {
             foundation::Status read;
             for (std::size_t at = 0; read && at < c.bytes.size(); at += piece)
                 read = check.read(std::string_view(c.bytes).substr(at, piece));
-            EXPECT_EQ(!read, c.refused) << read.error();
-            if (!read) {
-                EXPECT_EQ(read.error(), "too large: a frame of 5000x5000 pixels");
-            }
+            EXPECT_EQ(read.error(), c.refusal);
         }
     }
     // The decoder reads the same structure: it makes a picture of it.

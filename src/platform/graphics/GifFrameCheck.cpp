@@ -74,6 +74,11 @@ foundation::Status GifFrameCheck::read(std::string_view bytes) {
                 if (collect(bytes, at, 9)) {
                     const unsigned width = littleEndian(field_, 4);
                     const unsigned height = littleEndian(field_, 6);
+                    // The decoder has no use for an empty frame either: it
+                    // fails on one, after a warning of its own.
+                    if (width == 0 || height == 0)
+                        return foundation::failure("an empty frame (" + std::to_string(width) +
+                                                   "x" + std::to_string(height) + " pixels)");
                     if (static_cast<double>(width) * height > maxPixels_)
                         return foundation::failure("too large: a frame of " +
                                                    std::to_string(width) + "x" +

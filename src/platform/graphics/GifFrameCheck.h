@@ -17,8 +17,8 @@ class GifFrameCheck {
 public:
     explicit GifFrameCheck(double maxPixels) : maxPixels_(maxPixels) {}
     // The next bytes of the GIF. An error, which says why, for a frame over
-    // the limit: the bytes from there on must not reach the decoder. Bytes
-    // after the trailer are not looked at.
+    // the limit or an empty one: the bytes from there on must not reach the
+    // decoder. Bytes after the trailer are not looked at.
     foundation::Status read(std::string_view bytes);
 
 private:
