@@ -8,6 +8,33 @@ namespace {
 
 constexpr const char* kNull = "(null)";
 
+// The form name as browsers write a field name into multipart/form-data:
+// a double quote as %22, CR as %0D, LF as %0A, every other byte as it is (a
+// "%" too). Then no name can close the quoted name early, start a header or
+// hold the boundary line, which begins with CR LF. The name's field carries
+// the same bytes as the file field's name, so that a server finds the one by
+// the other.
+std::string escapedName(const std::string& name) {
+    std::string escaped;
+    escaped.reserve(name.size());
+    for (char c : name) {
+        switch (c) {
+            case '"':
+                escaped += "%22";
+                break;
+            case '\r':
+                escaped += "%0D";
+                break;
+            case '\n':
+                escaped += "%0A";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
 std::string boundaryLine() {
     return std::string("\r\n--") + kUploadBoundary + "\r\n";
 }
@@ -42,14 +69,15 @@ std::string uploadContentType() {
 }
 
 std::string uploadRequestBody(const std::string& formName, const std::string& jpeg) {
+    const std::string name = escapedName(formName);
     std::string body;
-    body.reserve(jpeg.size() + 2 * formName.size() + 400);
+    body.reserve(jpeg.size() + 2 * name.size() + 400);
     body += boundaryLine();
     body += "Content-Disposition: form-data; name=\"name\"\r\n\r\n";
-    body += formName;
+    body += name;
     body += boundaryLine();
-    body += "Content-Disposition: form-data; name=\"" + formName + "\"; filename=\"" +
-            kUploadFileName + "\"\r\n";
+    body += "Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" + kUploadFileName +
+            "\"\r\n";
     body += "Content-Type: application/octet-stream\r\n\r\n";
     body += jpeg;
     body += std::string("\r\n--") + kUploadBoundary + "--\r\n";

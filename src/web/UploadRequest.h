@@ -21,8 +21,10 @@ std::string uploadContentType();
 
 // The body: CR LF, the boundary line, the field "name" carrying the form
 // name, the boundary line, the JPEG under the field of that same name with
-// the file name "upload.jpg", the closing delimiter. The name goes in as it
-// is, unescaped, in both places.
+// the file name "upload.jpg", the closing delimiter. The name is escaped in
+// both places as browsers escape field names (double quote %22, CR %0D, LF
+// %0A; nothing else), so that whatever the page names it, the body holds
+// exactly these two parts.
 std::string uploadRequestBody(const std::string& formName, const std::string& jpeg);
 
 // The reply body read as UTF-8: the text, or nothing when the bytes are no

@@ -229,9 +229,12 @@ public:
     void didClickOnCancelButton() override;
     void disAppear() override;
     // The end of a picture save started by "app_share_saveImag": the picture
-    // (none when the download gave no picture) and the outcome.
-    void imageDidFinishSavingWithError(const std::shared_ptr<graphics::Image>& image,
-                                       const foundation::Status& error);
+    // (none when the download gave no picture) and the outcome. The save
+    // belongs to the application, not to the container that asked: it ends,
+    // and is reported on the application's window, also when the user has
+    // left that container meanwhile.
+    static void imageDidFinishSavingWithError(const std::shared_ptr<graphics::Image>& image,
+                                              const foundation::Status& error);
 
     // --- properties -------------------------------------------------------
     bool mblongclickSave = false;
@@ -297,8 +300,9 @@ private:
     std::uint64_t touchSerial_ = 0;
     void armLongPressTimer();
     void stopLongPressTimer();
-    // "app_share_saveImag" after its counter step: download, decode, save.
-    void saveImageToAlbum(const std::string& address);
+    // "app_share_saveImag" after its counter step: download, decode, save,
+    // one save after the other.
+    static void saveImageToAlbum(const std::string& address);
     // The picture upload's steps after the picker.
     void uploadCropDone(const std::shared_ptr<graphics::Image>& picture, bool cancelled,
                         float factor);

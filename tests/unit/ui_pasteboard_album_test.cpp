@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Pasteboard.h"
@@ -89,12 +90,14 @@ protected:
         PlatformTest::TearDown();
     }
 
-    // Saves and runs the loop's turn that reports; nothing when no report came.
+    // Saves, lets the global queue write and runs the loop's turn that
+    // reports; nothing when no report came.
     std::optional<foundation::Status> save(std::shared_ptr<graphics::Image> image) {
         std::optional<foundation::Status> outcome;
         ui::PhotoAlbum::saveImage(std::move(image),
                                   [&](foundation::Status status) { outcome = std::move(status); });
         EXPECT_FALSE(outcome) << "reported before a later turn";
+        foundation::GlobalQueue::defaultPriority().waitIdle();
         RunLoop::main().runPending();
         return outcome;
     }
@@ -180,6 +183,7 @@ TEST_F(PhotoAlbumTest, FailuresReachTheCompletion) {
     }
     // A completion that is empty is no trouble either.
     ui::PhotoAlbum::saveImage(nullptr, nullptr);
+    foundation::GlobalQueue::defaultPriority().waitIdle();
     RunLoop::main().runPending();
 }
 

@@ -275,11 +275,49 @@ TEST(UploadRequestBody, BytesAsTheServerReadsThem) {
         62 + std::string("Content-Disposition: form-data; name=\"name\"\r\n\r\n").size() + 3;
     EXPECT_EQ(lines, (std::vector<std::size_t>{0, second, body.size() - 64}));
     EXPECT_EQ(body.substr(body.size() - boundary.size() - 8), "\r\n--" + boundary + "--\r\n");
+}
 
-    // The name goes in unescaped, as the page gave it.
-    const std::string odd = app::uploadRequestBody("a\"b 图", "");
-    EXPECT_NE(odd.find("name=\"a\"b 图\"; filename=\"upload.jpg\""), std::string::npos);
-    EXPECT_NE(odd.find("\r\n\r\na\"b 图\r\n--"), std::string::npos);
+TEST(UploadRequestBody, NamesAreEscapedAsBrowsersDoSoTheBodyKeepsItsTwoParts) {
+    const std::string boundary = app::kUploadBoundary;
+    const std::string delimiter = "\r\n--" + boundary;
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"plain", "pic", "pic"},
+        {"a double quote", "a\"b", "a%22b"},
+        {"CR", "a\rb", "a%0Db"},
+        {"LF", "a\nb", "a%0Ab"},
+        {"CR LF", "a\r\nb", "a%0D%0Ab"},
+        {"a percent sign, left alone as browsers do", "a%22b%", "a%22b%"},
+        {"other text as it is", "图 片;=\t'\\", "图 片;=\t'\\"},
+        {"a header smuggled in", "pic\"\r\nContent-Type: text/html\r\nX: \"",
+         "pic%22%0D%0AContent-Type: text/html%0D%0AX: %22"},
+        {"a whole part smuggled in",
+         "pic\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"admin\"\r\n\r\n1",
+         "pic%0D%0A--" + boundary +
+             "%0D%0AContent-Disposition: form-data; name=%22admin%22%0D%0A%0D%0A1"},
+    };
+    const std::string jpeg("\xff\xd8\xff\xe0 JPEG \xff\xd9", 12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = app::uploadRequestBody(c.name, jpeg);
+        // The same bytes in both places; the rest as before.
+        EXPECT_EQ(body, delimiter + "\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\n" +
+                            c.written + delimiter + "\r\nContent-Disposition: form-data; name=\"" +
+                            c.written +
+                            "\"; filename=\"upload.jpg\"\r\n"
+                            "Content-Type: application/octet-stream\r\n\r\n" +
+                            jpeg + delimiter + "--\r\n");
+        // Two boundary lines and the closing delimiter, nothing more.
+        std::size_t delimiters = 0;
+        for (std::size_t at = body.find(delimiter); at != std::string::npos;
+             at = body.find(delimiter, at + 1))
+            ++delimiters;
+        EXPECT_EQ(delimiters, 3u);
+    }
 }
 
 TEST(UploadReply, TheCallThePageGets) {

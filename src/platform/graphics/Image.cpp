@@ -1,16 +1,24 @@
 #include "platform/graphics/Image.h"
 
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/GifFrameCheck.h"
 
 namespace graphics {
 
@@ -114,40 +122,89 @@ cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf) {
     return surface;
 }
 
-// An upright copy of the picture's pixels as a pixbuf (RGB, or RGBA).
+// Where the upright picture's pixel (ux, uy) is stored: x = x0 + ux * xByUx
+// + uy * xByUy, and so for y. The inverse of orientationMatrix, per pixel.
+struct StoredPixelMap {
+    int x0, y0, xByUx, xByUy, yByUx, yByUy;
+};
+
+StoredPixelMap storedPixelMap(ImageOrientation o, int w, int h) {
+    switch (o) {
+        case ImageOrientation::Down:
+            return {w - 1, h - 1, -1, 0, 0, -1};
+        case ImageOrientation::Right:
+            return {0, h - 1, 0, 1, -1, 0};
+        case ImageOrientation::Left:
+            return {w - 1, 0, 0, -1, 1, 0};
+        case ImageOrientation::UpMirrored:
+            return {w - 1, 0, -1, 0, 0, 1};
+        case ImageOrientation::DownMirrored:
+            return {0, h - 1, 1, 0, 0, -1};
+        case ImageOrientation::LeftMirrored:
+            return {0, 0, 0, 1, 1, 0};
+        case ImageOrientation::RightMirrored:
+            return {w - 1, h - 1, 0, -1, -1, 0};
+        case ImageOrientation::Up:
+        default:
+            return {0, 0, 1, 0, 0, 1};
+    }
+}
+
+// An upright copy of the picture's pixels as a pixbuf (RGB flattened on
+// white, or RGBA), read straight from the stored pixels: turning needs no
+// second canvas, so encoding a picture costs its pixbuf and no more.
 GdkPixbuf* uprightPixbuf(const Image& image, bool withAlpha) {
     int w = image.pixelWidth(), h = image.pixelHeight();
-    if (swapsAxes(image.orientation())) std::swap(w, h);
     if (w <= 0 || h <= 0) return nullptr;
-    auto* upright = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(upright);
-    if (!withAlpha) {
-        cairo_set_source_rgb(cr, 1, 1, 1);  // JPEG has no alpha: flatten on white
+    cairo_surface_t* stored = image.surface();
+    const cairo_format_t format = cairo_image_surface_get_format(stored);
+    cairo_surface_t* converted = nullptr;
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
+        // Pictures are ARGB or RGB; any other layout is copied to ARGB first.
+        converted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(converted);
+        cairo_set_source_surface(cr, stored, 0, 0);
         cairo_paint(cr);
+        cairo_destroy(cr);
+        stored = converted;
     }
-    image.drawInRect(cr, Rect::make(0, 0, w, h));
-    cairo_destroy(cr);
-    cairo_surface_flush(upright);
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, withAlpha, 8, w, h);
-    guchar* dst = gdk_pixbuf_get_pixels(pixbuf);
-    int dstStride = gdk_pixbuf_get_rowstride(pixbuf), channels = withAlpha ? 4 : 3;
-    const unsigned char* src = cairo_image_surface_get_data(upright);
-    int srcStride = cairo_image_surface_get_stride(upright);
-    for (int y = 0; y < h; ++y) {
-        auto* s = reinterpret_cast<const uint32_t*>(src + y * srcStride);
-        guchar* d = dst + y * dstStride;
-        for (int x = 0; x < w; ++x, d += channels) {
-            uint32_t p = s[x], a = p >> 24;
-            auto un = [a](uint32_t c) {
-                return a ? static_cast<guchar>(std::min<uint32_t>(255, c * 255 / a)) : 0;
-            };
-            d[0] = un((p >> 16) & 255);
-            d[1] = un((p >> 8) & 255);
-            d[2] = un(p & 255);
-            if (withAlpha) d[3] = static_cast<guchar>(a);
+    const bool opaque = format == CAIRO_FORMAT_RGB24;
+    const int uw = swapsAxes(image.orientation()) ? h : w;
+    const int uh = swapsAxes(image.orientation()) ? w : h;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, withAlpha, 8, uw, uh);
+    if (pixbuf) {
+        cairo_surface_flush(stored);
+        const unsigned char* src = cairo_image_surface_get_data(stored);
+        const std::ptrdiff_t srcStride = cairo_image_surface_get_stride(stored);
+        guchar* dst = gdk_pixbuf_get_pixels(pixbuf);
+        const std::ptrdiff_t dstStride = gdk_pixbuf_get_rowstride(pixbuf);
+        const int channels = withAlpha ? 4 : 3;
+        const StoredPixelMap map = storedPixelMap(image.orientation(), w, h);
+        for (int uy = 0; uy < uh; ++uy) {
+            guchar* d = dst + uy * dstStride;
+            int sx = map.x0 + uy * map.xByUy, sy = map.y0 + uy * map.yByUy;
+            for (int ux = 0; ux < uw; ++ux, d += channels, sx += map.xByUx, sy += map.yByUx) {
+                uint32_t p = reinterpret_cast<const uint32_t*>(src + sy * srcStride)[sx];
+                uint32_t a = opaque ? 255 : p >> 24;
+                uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+                if (!withAlpha) {
+                    // Premultiplied colour over white: JPEG has no alpha.
+                    d[0] = static_cast<guchar>(std::min<uint32_t>(255, r + 255 - a));
+                    d[1] = static_cast<guchar>(std::min<uint32_t>(255, g + 255 - a));
+                    d[2] = static_cast<guchar>(std::min<uint32_t>(255, b + 255 - a));
+                    continue;
+                }
+                auto un = [a](uint32_t c) {
+                    return a ? static_cast<guchar>(std::min<uint32_t>(255, c * 255 / a)) : 0;
+                };
+                d[0] = un(r);
+                d[1] = un(g);
+                d[2] = un(b);
+                d[3] = static_cast<guchar>(a);
+            }
         }
     }
-    cairo_surface_destroy(upright);
+    if (converted) cairo_surface_destroy(converted);
     return pixbuf;
 }
 
@@ -207,79 +264,220 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     return image;
 }
 
-foundation::Result<std::shared_ptr<Image>> Image::fromData(const std::string& bytes, double scale) {
-    if (bytes.empty()) return foundation::failure("no picture: empty data");
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    // The declared size arrives with the header, before the pixels.
-    struct Declared {
-        int width = 0, height = 0;
-    } declared;
-    g_signal_connect(loader, "size-prepared",
-                     G_CALLBACK(+[](GdkPixbufLoader*, int width, int height, gpointer data) {
-                         auto* size = static_cast<Declared*>(data);
-                         size->width = width;
-                         size->height = height;
-                     }),
-                     &declared);
-    auto tooLarge = [&] {
-        return static_cast<double>(declared.width) * declared.height > kMaxDecodedPixels;
+// --- reading pictures -------------------------------------------------------
+
+namespace {
+
+// Pieces fed to the decoder: a picture too large is given up on once its
+// header is read rather than after its pixels are.
+constexpr std::size_t kPiece = 64 * 1024;
+// Enough leading bytes to tell the four formats apart (WebP's is 12).
+constexpr std::size_t kSniffBytes = 12;
+
+// The decoder for the leading bytes: the four formats of pictures on the
+// web, and nothing else. gdk-pixbuf would try every loader installed (BMP,
+// ICO, TGA, XPM, TIFF, SVG ...), each an attack surface of its own for
+// bytes that any page can send.
+const char* decoderFor(std::string_view head) {
+    auto at = [&](std::size_t offset, std::string_view magic) {
+        return head.size() >= offset + magic.size() && head.substr(offset, magic.size()) == magic;
     };
+    if (at(0, "\xFF\xD8\xFF")) return "jpeg";
+    if (at(0, std::string_view("\x89PNG\r\n\x1A\n", 8))) return "png";
+    if (at(0, "GIF87a") || at(0, "GIF89a")) return "gif";
+    if (at(0, "RIFF") && at(8, "WEBP")) return "webp";
+    return nullptr;
+}
+
+std::string leadingBytesText(std::string_view head) {
+    std::string text;
+    for (std::size_t i = 0; i < std::min<std::size_t>(head.size(), 8); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%s%02x", i ? " " : "", static_cast<unsigned char>(head[i]));
+        text += hex;
+    }
+    return text;
+}
+
+struct PixbufRelease {
+    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+using PixbufHandle = std::unique_ptr<GdkPixbuf, PixbufRelease>;
+
+struct LoaderRelease {
+    void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
+};
+
+// Gives the next bytes of a picture: how many were put in the buffer (0 at
+// the end), or why they could not be read.
+using PieceReader = std::function<foundation::Result<std::size_t>(char* buffer, std::size_t size)>;
+
+// What the decoder learns from the header, and what it is asked to make.
+struct Header {
+    int width = 0, height = 0;
+    int fitSide = 0;  // 0: full size
+    bool tooLarge() const { return static_cast<double>(width) * height > Image::kMaxDecodedPixels; }
+};
+
+// The size that fits a picture of width by height into a square box of
+// `side` pixels, keeping its shape (larger or smaller, as the box needs).
+std::pair<int, int> fittedSize(int width, int height, int side) {
+    double w = side, h = side;
+    if (static_cast<double>(height) * side > static_cast<double>(width) * side)
+        w = 0.5 + static_cast<double>(width) * side / height;
+    else
+        h = 0.5 + static_cast<double>(height) * side / width;
+    return {std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h))};
+}
+
+// The loader's "size-prepared", emitted by the decoder once it has read the
+// declared size and before it allocates the pixels. A picture over the limit
+// is asked for at zero size, which makes the decoder stop there: the pixels
+// of a picture that declares 65000 by 65000 would take 12 GB before any
+// check after the write could refuse them. Otherwise the fitted size to
+// decode at, when one is asked for.
+void headerRead(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+    auto* header = static_cast<Header*>(data);
+    header->width = width;
+    header->height = height;
+    if (header->tooLarge())
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    else if (header->fitSide > 0 && width > 0 && height > 0) {
+        auto fitted = fittedSize(width, height, header->fitSide);
+        gdk_pixbuf_loader_set_size(loader, fitted.first, fitted.second);
+    }
+}
+
+// The one way a picture's bytes reach a decoder: the format told by the
+// leading bytes, that format's decoder only, the declared size checked
+// against the limit before the pixels are decoded, and optionally scaled to
+// fit a box while decoding. Refusals are logged here, so that every caller's
+// failed picture leaves a line that says why.
+foundation::Result<PixbufHandle> readPixbuf(const PieceReader& read, int fitSide) {
+    std::vector<char> piece(kPiece);
+    std::size_t filled = 0;
+    // The leading bytes, however the source cuts its pieces.
+    while (filled < kSniffBytes) {
+        auto got = read(piece.data() + filled, piece.size() - filled);
+        if (!got) return foundation::failure("no picture: " + got.error());
+        if (*got == 0) break;
+        filled += *got;
+    }
+    const std::string_view head(piece.data(), filled);
+    const char* type = decoderFor(head);
+    if (!type) {
+        std::string why =
+            filled == 0
+                ? "empty data"
+                : "not JPEG, PNG, GIF or WebP (first bytes: " + leadingBytesText(head) + ")";
+        foundation::Log::write("picture refused: " + why);
+        return foundation::failure("no picture: " + why);
+    }
     GError* error = nullptr;
-    std::string why;
+    std::unique_ptr<GdkPixbufLoader, LoaderRelease> loader(
+        gdk_pixbuf_loader_new_with_type(type, &error));
+    if (!loader) {
+        std::string why = std::string("no ") + type +
+                          " decoder here: " + (error ? error->message : "unknown format");
+        g_clear_error(&error);
+        foundation::Log::write("picture refused: " + why);
+        return foundation::failure("no picture: " + why);
+    }
+    // The declared size arrives with the header, before the pixels.
+    Header header;
+    header.fitSide = fitSide;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(headerRead), &header);
+    // A GIF's frames declare sizes of their own, each checked before the
+    // decoder reads it.
+    std::optional<GifFrameCheck> frames;
+    if (std::string_view(type) == "gif") frames.emplace(Image::kMaxDecodedPixels);
+    std::string why, refused;
     bool ok = true;
-    // Fed in pieces, so a picture too large is given up on once its header
-    // is read rather than after its pixels are.
-    constexpr std::size_t kPiece = 64 * 1024;
-    for (std::size_t at = 0; ok && at < bytes.size() && !tooLarge(); at += kPiece) {
-        std::size_t length = std::min(kPiece, bytes.size() - at);
-        ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at),
-                                     length, &error);
+    for (;;) {
+        if (frames) {
+            if (auto checked = frames->read(std::string_view(piece.data(), filled)); !checked) {
+                ok = false;
+                refused = checked.error();
+                break;
+            }
+        }
+        ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(piece.data()),
+                                     filled, &error);
+        if (!ok || header.tooLarge()) break;
+        auto got = read(piece.data(), piece.size());
+        if (!got) {
+            ok = false;
+            why = got.error();
+            break;
+        }
+        if (*got == 0) break;
+        filled = *got;
     }
     if (error) {
         why = error->message;
         g_clear_error(&error);
     }
-    ok = gdk_pixbuf_loader_close(loader, &error) && ok;
+    ok = gdk_pixbuf_loader_close(loader.get(), &error) && ok;
     if (error) {
         if (why.empty()) why = error->message;
         g_clear_error(&error);
     }
-    // Checked after closing too: the loader holds back the first kilobyte
-    // to tell the format, so a small file's header is read only there.
-    if (tooLarge()) {
-        ok = false;
-        why = "too large: " + std::to_string(declared.width) + "x" +
-              std::to_string(declared.height) + " pixels";
+    // Checked after closing too: a loader may hold back the first bytes
+    // until it has enough of them, so a small file's header is read only
+    // there.
+    if (header.tooLarge())
+        refused = "too large: " + std::to_string(header.width) + "x" +
+                  std::to_string(header.height) + " pixels";
+    if (!refused.empty()) {
+        foundation::Log::write("picture refused: " + refused);
+        return foundation::failure("no picture: " + refused);
     }
-    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    std::shared_ptr<Image> image;
-    if (pixbuf) {
-        auto* surface = surfaceFromPixbuf(pixbuf);
-        image = fromSurface(surface, scale,
-                            orientationFromExif(gdk_pixbuf_get_option(pixbuf, "orientation")));
-        cairo_surface_destroy(surface);
-    }
-    g_object_unref(loader);
-    if (!image) return foundation::failure("no picture: " + (why.empty() ? "cannot decode" : why));
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    if (!pixbuf) return foundation::failure("no picture: " + (why.empty() ? "cannot decode" : why));
+    return PixbufHandle(GDK_PIXBUF(g_object_ref(pixbuf)));
+}
+
+}  // namespace
+
+foundation::Result<std::shared_ptr<Image>> Image::fromData(const std::string& bytes, double scale) {
+    std::size_t at = 0;
+    auto pixbuf = readPixbuf(
+        [&](char* buffer, std::size_t size) -> foundation::Result<std::size_t> {
+            std::size_t length = std::min(size, bytes.size() - at);
+            std::memcpy(buffer, bytes.data() + at, length);
+            at += length;
+            return length;
+        },
+        0);
+    if (!pixbuf) return foundation::failure(pixbuf.error());
+    auto* surface = surfaceFromPixbuf(pixbuf->get());
+    auto image = fromSurface(
+        surface, scale, orientationFromExif(gdk_pixbuf_get_option(pixbuf->get(), "orientation")));
+    cairo_surface_destroy(surface);
+    if (!image) return foundation::failure("no picture: cannot hold its pixels");
     return image;
 }
 
 foundation::Result<std::shared_ptr<Image>> Image::thumbnailFromFile(const std::string& path,
                                                                     int maxPixels) {
-    GError* error = nullptr;
-    int side = std::max(1, maxPixels);
-    GdkPixbuf* scaled = gdk_pixbuf_new_from_file_at_scale(path.c_str(), side, side, TRUE, &error);
-    if (!scaled) {
-        std::string why = error ? error->message : "cannot decode";
-        g_clear_error(&error);
-        return foundation::failure("no picture: " + why);
-    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return foundation::failure("no picture: cannot open " + path + ": " + std::strerror(errno));
+    auto pixbuf = readPixbuf(
+        [fd](char* buffer, std::size_t size) -> foundation::Result<std::size_t> {
+            for (;;) {
+                ssize_t n = ::read(fd, buffer, size);
+                if (n >= 0) return static_cast<std::size_t>(n);
+                if (errno != EINTR) return foundation::failure(std::strerror(errno));
+            }
+        },
+        std::max(1, maxPixels));
+    ::close(fd);
+    if (!pixbuf) return foundation::failure(pixbuf.error());
     // The EXIF orientation is applied to the pixels: a thumbnail is upright.
-    GdkPixbuf* upright = gdk_pixbuf_apply_embedded_orientation(scaled);
-    g_object_unref(scaled);
+    PixbufHandle upright(gdk_pixbuf_apply_embedded_orientation(pixbuf->get()));
     if (!upright) return foundation::failure("no picture: cannot turn " + path);
-    auto* surface = surfaceFromPixbuf(upright);
-    g_object_unref(upright);
+    auto* surface = surfaceFromPixbuf(upright.get());
     auto image = fromSurface(surface, 1);
     cairo_surface_destroy(surface);
     if (!image) return foundation::failure("no picture: cannot hold the pixels of " + path);
@@ -335,35 +533,65 @@ void Image::drawInRect(cairo_t* cr, Rect rect, double alpha) const {
 
 namespace {
 
-foundation::Result<std::string> encode(GdkPixbuf* pixbuf, const char* type, const char* key,
-                                       const char* value) {
+// Encodes the pixbuf (and lets it go), handing the bytes to `write` piece by
+// piece as the encoder makes them.
+foundation::Status encode(GdkPixbuf* pixbuf, const char* type, const char* key, const char* value,
+                          const Image::ByteSink& write) {
     if (!pixbuf) return foundation::failure(std::string("cannot encode ") + type + ": no pixels");
-    gchar* buffer = nullptr;
-    gsize length = 0;
+    struct Output {
+        const Image::ByteSink* write;
+        std::string error;
+    } output{&write, {}};
+    auto piece = +[](const gchar* bytes, gsize count, GError** error, gpointer data) -> gboolean {
+        auto* out = static_cast<Output*>(data);
+        auto written = (*out->write)(std::string_view(bytes, count));
+        if (written) return TRUE;
+        out->error = written.error();
+        g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, out->error.c_str());
+        return FALSE;
+    };
     GError* error = nullptr;
     bool saved =
-        key ? gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, type, &error, key, value, nullptr)
-            : gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, type, &error, nullptr);
-    std::string why = error ? error->message : "unknown error";
-    if (error) g_clear_error(&error);
-    std::string out;
-    if (saved) out.assign(buffer, length);
-    g_free(buffer);
+        key ? gdk_pixbuf_save_to_callback(pixbuf, piece, &output, type, &error, key, value, nullptr)
+            : gdk_pixbuf_save_to_callback(pixbuf, piece, &output, type, &error, nullptr);
+    std::string why = !output.error.empty() ? output.error
+                      : error               ? error->message
+                                            : "unknown error";
+    g_clear_error(&error);
     g_object_unref(pixbuf);
     if (!saved) return foundation::failure(std::string("cannot encode ") + type + ": " + why);
+    return {};
+}
+
+foundation::Result<std::string> encodeToMemory(GdkPixbuf* pixbuf, const char* type, const char* key,
+                                               const char* value) {
+    std::string out;
+    auto done = encode(pixbuf, type, key, value, [&out](std::string_view bytes) {
+        out.append(bytes);
+        return foundation::Status{};
+    });
+    if (!done) return foundation::failure(done.error());
     return out;
+}
+
+std::string jpegQuality(double quality) {
+    return std::to_string(std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100));
 }
 
 }  // namespace
 
 foundation::Result<std::string> Image::jpegData(double quality) const {
-    int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
-    std::string qText = std::to_string(q);
-    return encode(uprightPixbuf(*this, false), "jpeg", "quality", qText.c_str());
+    return encodeToMemory(uprightPixbuf(*this, false), "jpeg", "quality",
+                          jpegQuality(quality).c_str());
+}
+
+foundation::Status Image::writeJPEG(double quality, const ByteSink& write) const {
+    return encode(uprightPixbuf(*this, false), "jpeg", "quality", jpegQuality(quality).c_str(),
+                  write);
 }
 
 foundation::Result<std::string> Image::pngData() const {
-    return encode(uprightPixbuf(*this, true), "png", nullptr, nullptr);
+    return encodeToMemory(uprightPixbuf(*this, true), "png", nullptr, nullptr);
 }
 
 foundation::Status Image::writePNG(const std::string& path) const {

@@ -4,9 +4,11 @@
 // turned for display. size() is in points and already turned.
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Color.h"
@@ -36,17 +38,32 @@ public:
     static void setResourceDirectory(const std::string& directory);
     static std::string resourceDirectory();
 
-    // Decodes JPEG, PNG and the other formats gdk-pixbuf reads; a JPEG's EXIF
-    // orientation becomes the picture's orientation. The error says why the
-    // bytes are no picture. A picture of more than kMaxDecodedPixels is
-    // refused once its header is read: a small file can declare a size that
-    // would take gigabytes and many seconds to decode.
-    static constexpr double kMaxDecodedPixels = 100'000'000;
+    // Pictures are read in one place, whatever brought their bytes (a
+    // download, the album, the camera): only JPEG, PNG, GIF and WebP, told by
+    // their leading bytes before any decoder runs, and each by its own
+    // decoder alone. Anything else is no picture, with a log line: the
+    // library would otherwise try every decoder installed (BMP, ICO, TGA,
+    // XPM, TIFF, SVG ...) on bytes that any page can send. A format whose
+    // decoder is not installed is no picture either, with a log line.
+    //
+    // A picture of more than kMaxDecodedPixels is refused once its header
+    // is read: a small file can declare a size that would take gigabytes
+    // and seconds to decode. The limit keeps one picture's road from bytes
+    // to a saved JPEG under about 300 MB. Measured on this reader and
+    // writeJPEG, at the peak, which comes while decoding: 7 bytes a pixel
+    // for a JPEG (the decoder's RGB and our ARGB), 8 for a PNG with alpha, 9
+    // for a progressive JPEG without chroma subsampling and 12 for a
+    // progressive CMYK one (their coefficients stay until the last scan);
+    // encoding needs no more (ours and an RGB copy). 24 million pixels (a
+    // 6000 by 4000 photo) is thus about 170 MB for a photo and at most
+    // about 290 MB, the downloaded bytes on top.
+    static constexpr double kMaxDecodedPixels = 24'000'000;
     static foundation::Result<std::shared_ptr<Image>> fromData(const std::string& bytes,
                                                                double scale = 1);
-    // A small upright copy of a picture file, no larger than maxPixels on
-    // either side, for lists of pictures (the decoder scales while it reads,
-    // so a camera photo never sits in memory at full size).
+    // A small upright copy of a picture file, fitted into a square of
+    // maxPixels a side, for lists of pictures. The same reader as fromData,
+    // formats and limit alike; the decoder scales while it reads where it
+    // can, so a camera photo never sits in memory at full size.
     static foundation::Result<std::shared_ptr<Image>> thumbnailFromFile(const std::string& path,
                                                                         int maxPixels);
     // Takes a reference on the surface (must be an image surface).
@@ -71,6 +88,11 @@ public:
 
     // Encodings of the upright picture.
     foundation::Result<std::string> jpegData(double quality) const;
+    // The JPEG handed to `write` piece by piece as it is encoded, so that it
+    // never sits in memory whole; a failed write stops the encoding and is
+    // the error.
+    using ByteSink = std::function<foundation::Status(std::string_view bytes)>;
+    foundation::Status writeJPEG(double quality, const ByteSink& write) const;
     foundation::Result<std::string> pngData() const;
     foundation::Status writePNG(const std::string& path) const;
 
