@@ -175,6 +175,19 @@ TEST_F(DataDirectoryTest, WhatStandsAtTheTemporaryNameIsNeverWrittenThrough) {
     fs::remove_all(outside, ec);
 }
 
+namespace {
+
+// What setAside left of NAME in `folder`: NAME.unreadable-*.
+std::vector<fs::path> copiesSetAside(const fs::path& folder, const std::string& name) {
+    std::vector<fs::path> aside;
+    for (auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(name + ".unreadable-", 0) == 0)
+            aside.push_back(entry.path());
+    return aside;
+}
+
+}  // namespace
+
 // The web engine writes the cookie file by its name: a link there once had
 // the session cookies written into another file, readable by others.
 TEST_F(DataDirectoryTest, OnlyAFileOfOurOwnStaysAtANameGivenToAWriter) {
@@ -214,10 +227,7 @@ TEST_F(DataDirectoryTest, OnlyAFileOfOurOwnStaysAtANameGivenToAWriter) {
         auto checked = setAsideUnlessOwnFile(path.string());
         ASSERT_TRUE(checked) << checked.error();
 
-        std::vector<fs::path> aside;
-        for (auto& entry : fs::directory_iterator(dataDir))
-            if (entry.path().filename().string().rfind("cookies.txt.unreadable-", 0) == 0)
-                aside.push_back(entry.path());
+        auto aside = copiesSetAside(dataDir, "cookies.txt");
         if (!c.logged) {
             EXPECT_TRUE(aside.empty());
             EXPECT_EQ(linesContaining(path.string()), 0);
@@ -273,10 +283,7 @@ TEST_F(DataDirectoryTest, OnlyAFolderOfOurOwnStaysWhereTheEngineKeepsItsData) {
         auto checked = setAsideUnlessOwnDirectory(path.string());
         ASSERT_TRUE(checked) << checked.error();
 
-        std::vector<fs::path> aside;
-        for (auto& entry : fs::directory_iterator(dataDir))
-            if (entry.path().filename().string().rfind("webkit-data.unreadable-", 0) == 0)
-                aside.push_back(entry.path());
+        auto aside = copiesSetAside(dataDir, "webkit-data");
         if (!c.logged) {
             EXPECT_TRUE(aside.empty());
             EXPECT_EQ(linesContaining(path.string()), 0);

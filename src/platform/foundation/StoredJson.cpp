@@ -115,49 +115,44 @@ Result<std::string> setAside(const std::string& path, unsigned mode) {
 
 namespace {
 
-// Sets `path` aside when `why` names what is wrong with what stands there.
-Status setAsideBecause(const std::string& path, const std::string& why) {
-    if (why.empty()) return {};
+enum class OwnKind { File, Folder };
+
+// Sets aside what stands at `path` unless it is a `kind` of this user (a
+// file with no second name); nothing there is fine.
+Status setAsideUnlessOwn(const std::string& path, OwnKind kind) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return failure("cannot inspect " + path + ": " + std::strerror(errno));
+    }
+    const bool folder = kind == OwnKind::Folder;
+    std::string what;
+    if (S_ISLNK(info.st_mode))
+        what = "a symbolic link";
+    else if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
+        what = folder ? "not a folder" : "not a regular file";
+    else if (info.st_uid != ::geteuid())
+        what = "owned by user " + std::to_string(info.st_uid);
+    else if (!folder && info.st_nlink != 1)
+        what = "one of " + std::to_string(info.st_nlink) + " names of one file";
+    else
+        return {};
     auto aside = setAside(path);
     if (!aside) return Error{aside.error()};
-    if (!aside->empty()) Log::write(path + " is " + why + "; moved to " + *aside);
+    if (!aside->empty())
+        Log::write(path + " is " + what + ", not a " + (folder ? "folder" : "file") +
+                   " of our own; moved to " + *aside);
     return {};
 }
 
 }  // namespace
 
 Status setAsideUnlessOwnFile(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) return {};
-        return failure("cannot inspect " + path + ": " + std::strerror(errno));
-    }
-    std::string what;
-    if (S_ISLNK(info.st_mode))
-        what = "a symbolic link";
-    else if (!S_ISREG(info.st_mode))
-        what = "not a regular file";
-    else if (info.st_uid != ::geteuid())
-        what = "owned by user " + std::to_string(info.st_uid);
-    else if (info.st_nlink != 1)
-        what = "one of " + std::to_string(info.st_nlink) + " names of one file";
-    return setAsideBecause(path, what.empty() ? what : what + ", not a file of our own");
+    return setAsideUnlessOwn(path, OwnKind::File);
 }
 
 Status setAsideUnlessOwnDirectory(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) return {};
-        return failure("cannot inspect " + path + ": " + std::strerror(errno));
-    }
-    std::string what;
-    if (S_ISLNK(info.st_mode))
-        what = "a symbolic link";
-    else if (!S_ISDIR(info.st_mode))
-        what = "not a folder";
-    else if (info.st_uid != ::geteuid())
-        what = "owned by user " + std::to_string(info.st_uid);
-    return setAsideBecause(path, what.empty() ? what : what + ", not a folder of our own");
+    return setAsideUnlessOwn(path, OwnKind::Folder);
 }
 
 }  // namespace foundation
