@@ -62,6 +62,11 @@ TEST(AlbumKillTest, AKilledSaveLeavesNoCutOffPictureUnderAPicturesName) {
     const auto whole = picture->jpegData(1.0);
     ASSERT_TRUE(whole) << whole.error();
 
+    // What each killed save left unfinished is held aside, or the next
+    // child's first save would remove it before the end of the test looks.
+    const fs::path held =
+        fs::path(album).parent_path() / (fs::path(album).filename().string() + "-held");
+    fs::create_directories(held);
     std::mt19937 random(54321);
     std::uniform_int_distribution<int> delayMs(0, 120);
     for (int run = 0; run < 25; ++run) {
@@ -74,7 +79,10 @@ TEST(AlbumKillTest, AKilledSaveLeavesNoCutOffPictureUnderAPicturesName) {
                 }
             },
             std::chrono::milliseconds(delayMs(random))));
+        for (const auto& name : unfinished(album)) fs::rename(fs::path(album) / name, held / name);
     }
+    for (const auto& entry : fs::directory_iterator(held))
+        fs::rename(entry.path(), fs::path(album) / entry.path().filename());
     ui::PhotoAlbum::setDirectory(album);
     const auto files = ui::PhotoAlbum::pictureFiles();
     // The children did save: the kills fell among their saves.
@@ -92,6 +100,7 @@ TEST(AlbumKillTest, AKilledSaveLeavesNoCutOffPictureUnderAPicturesName) {
     ui::PhotoAlbum::setDirectory("");
     std::error_code ec;
     fs::remove_all(album, ec);
+    fs::remove_all(held, ec);
 }
 
 }  // namespace
