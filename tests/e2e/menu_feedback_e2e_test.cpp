@@ -214,12 +214,15 @@ TEST_F(MenuEndToEnd, TheFeedbackScreenWithItsTwoBarButtonsAndItsLinks) {
     EXPECT_TRUE(presented(last)["viewControllers"][1]["navigationItem"]["title"].is_null());
     EXPECT_EQ(webViewShowing(last, faq)["frame"], Json::parse("[0, 64, 375, 603]")) << last.dump(1);
 
-    // Back to the feedback screen, then "返回" takes it away.
+    // Back to the feedback screen with the standard back button, which
+    // reads "返回" like the feedback screen's own; then that one takes the
+    // screen away.
     Json back;
     eachView(viewsOfClass(last, "NavigationBar").back(), [&](const Json& view) {
         if (textOf(view, "class") == "Button" && back.is_null()) back = view;
     });
     ASSERT_FALSE(back.is_null()) << last.dump(1);
+    EXPECT_EQ(textOf(back["titles"], "normal"), "返回");
     click(centreOf(back["frame"]));
     ASSERT_TRUE(waitForScreen(
         [](const Json& dump) {

@@ -485,8 +485,11 @@ TEST_F(PopoverMenuTest, FeedbackScreenWithItsTwoBarButtons) {
     std::weak_ptr<ui::ViewController> weakLinked = linked;
     linked.reset();
     linkedWeb.reset();
+    // The linked page shows the standard back button, which reads "返回"
+    // too, in place of the feedback screen's own.
     auto quit = barButton(*nav, "返回");
-    ASSERT_FALSE(quit) << "the linked page shows the standard back button, not 返回";
+    ASSERT_FALSE(quit);
+    EXPECT_EQ(nav->navigationBar()->backButton()->currentTitle(), "返回");
     nav->popViewController(false);
     quit = barButton(*nav, "返回");
     ASSERT_TRUE(quit);

@@ -304,7 +304,8 @@ TEST_F(NavigationBarTest, BackButtonOnlyWithAScreenBelowAndNothingInItsPlace) {
         EXPECT_EQ(back->superview() == navigation->navigationBar(), c.backShows);
         if (c.backShows) {
             EXPECT_EQ(back->frame().minX(), ui::NavigationBar::kEdgeMargin);
-            EXPECT_NE(back->currentTitle().find("Back"), std::string::npos);
+            // The phone this is made for speaks Chinese.
+            EXPECT_EQ(back->currentTitle(), "返回");
         }
         ui::Application::shared().reset();
     }

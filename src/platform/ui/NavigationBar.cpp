@@ -9,7 +9,9 @@ namespace ui {
 
 namespace {
 
-const char* const kBackTitle = "\u2039 Back";
+// The standard back button speaks the language of the phone the
+// application is made for.
+const char* const kBackTitle = "返回";
 constexpr Color kDefaultBarColor = Color::rgb(0.97, 0.97, 0.97);
 constexpr Color kHairlineColor = Color::rgb(0.7, 0.7, 0.7);
 constexpr Color kButtonTitleColor = Color::rgb255(0, 122, 255);
