@@ -2,8 +2,9 @@
 // real web engine under Xvfb: a real click on the menu button opens the
 // menu, a click on its first row opens the release notes (the site's
 // about.html) in a new web container; the feedback row brings the feedback
-// screen with its page, its two bar buttons and its links, and "返回" takes
-// it away. The screen is read back through `qrln dump-views`.
+// screen with its page, its two bar buttons and its links (each page below
+// the bar), and "返回" takes it away. The screen is read back through
+// `qrln dump-views`.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -22,6 +23,17 @@ Json buttonTitled(const Json& dump, const std::string& title) {
     auto found = viewsWhere(dump, [&](const Json& view) {
         return textOf(view, "class") == "Button" && view.contains("titles") &&
                textOf(view["titles"], "normal") == title;
+    });
+    return found.empty() ? Json() : found.front();
+}
+
+// The web view whose address ends with `url` (a whole address or a path),
+// or null.
+Json webViewShowing(const Json& dump, const std::string& url) {
+    auto found = viewsWhere(dump, [&](const Json& view) {
+        std::string shown = textOf(view, "url");
+        return textOf(view, "class") == "WebView" && shown.size() >= url.size() &&
+               shown.compare(shown.size() - url.size(), url.size(), url) == 0;
     });
     return found.empty() ? Json() : found.front();
 }
@@ -177,12 +189,22 @@ TEST_F(MenuEndToEnd, TheFeedbackScreenWithItsTwoBarButtonsAndItsLinks) {
     ASSERT_TRUE(dumpViews());
     EXPECT_FALSE(buttonTitled(*dumpViews(), "返回").is_null());
 
-    // A link in the page opens on the feedback stack, untitled.
-    click({100, 20 + 44 + 50});
+    // The feedback page starts below the bar.
     ASSERT_TRUE(waitForScreen(
-        [](const Json& dump) {
+        [](const Json& dump) { return webViewShowing(dump, "/feedback.html").is_object(); }, last))
+        << last.dump(1);
+    EXPECT_EQ(webViewShowing(last, "/feedback.html")["frame"], Json::parse("[0, 64, 375, 603]"));
+
+    // A link in the page opens on the feedback stack, untitled, and starts
+    // below the bar too: the bar's picture is opaque, so nothing of the
+    // page lies under it.
+    click({100, 20 + 44 + 50});
+    const std::string faq = site_.url("/faq.html");
+    ASSERT_TRUE(waitForScreen(
+        [&](const Json& dump) {
             auto top = presented(dump);
-            return top.is_object() && top["viewControllers"].size() == 2;
+            return top.is_object() && top["viewControllers"].size() == 2 &&
+                   webViewShowing(dump, faq).is_object();
         },
         last))
         << "the link did not open on the feedback stack:\n"
@@ -190,16 +212,25 @@ TEST_F(MenuEndToEnd, TheFeedbackScreenWithItsTwoBarButtonsAndItsLinks) {
     EXPECT_TRUE(waitFor([&] { return !site_.hitsFor("/faq.html").empty(); })) << app->output();
     EXPECT_EQ(last["controllers"].size(), 1u);
     EXPECT_TRUE(presented(last)["viewControllers"][1]["navigationItem"]["title"].is_null());
+    EXPECT_EQ(webViewShowing(last, faq)["frame"], Json::parse("[0, 64, 375, 603]")) << last.dump(1);
 
-    // Back to the feedback screen, then "返回" takes it away.
+    // Back to the feedback screen with the standard back button, which
+    // reads "返回" like the feedback screen's own; then that one takes the
+    // screen away.
     Json back;
     eachView(viewsOfClass(last, "NavigationBar").back(), [&](const Json& view) {
         if (textOf(view, "class") == "Button" && back.is_null()) back = view;
     });
     ASSERT_FALSE(back.is_null()) << last.dump(1);
+    EXPECT_EQ(textOf(back["titles"], "normal"), "返回");
     click(centreOf(back["frame"]));
-    ASSERT_TRUE(
-        waitForScreen([](const Json& dump) { return !buttonTitled(dump, "返回").is_null(); }, last))
+    ASSERT_TRUE(waitForScreen(
+        [](const Json& dump) {
+            auto top = presented(dump);
+            return top.is_object() && top["viewControllers"].size() == 1 &&
+                   !buttonTitled(dump, "返回").is_null();
+        },
+        last))
         << last.dump(1);
     click(centreOf(buttonTitled(last, "返回")["frame"]));
     ASSERT_TRUE(waitForScreen([](const Json& dump) { return presented(dump).is_null(); }, last))

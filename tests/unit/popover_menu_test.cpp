@@ -422,8 +422,8 @@ TEST_F(PopoverMenuTest, FeedbackScreenWithItsTwoBarButtons) {
     EXPECT_EQ(dynamic_cast<engine::ScriptedEngine&>(screen->webView()->engine()).loadedURLs(),
               std::vector<std::string>{"http://127.0.0.1:9/feedback.html"});
     EXPECT_EQ(ui::Application::shared().keyWindow()->subviews().back(), nav->view());
-    // The page starts below the bar, which lies over the screen; the start
-    // page's views have left the screen under the presentation.
+    // The page starts below the bar; the start page's views have left the
+    // screen under the presentation.
     EXPECT_EQ(screen->webView()->convertToRoot(screen->webView()->bounds()),
               ui::Rect::make(0, 64, 375, 603));
     EXPECT_TRUE(navigation()->view()->isHidden());
@@ -471,8 +471,11 @@ TEST_F(PopoverMenuTest, FeedbackScreenWithItsTwoBarButtons) {
     ASSERT_TRUE(linkedWeb);
     EXPECT_EQ(dynamic_cast<engine::ScriptedEngine&>(linkedWeb->engine()).loadedURLs(),
               std::vector<std::string>{"http://127.0.0.1:9/faq.html"});
-    // It keeps filling its screen under the bar.
+    // It keeps filling its screen, which starts below the bar: the bar's
+    // yellow picture is opaque, so nothing of the page hides under it.
     EXPECT_EQ(linkedWeb->frame(), (ui::Rect{{0, 0}, linked->view()->frame().size}));
+    EXPECT_FALSE(nav->navigationBar()->isTranslucent());
+    EXPECT_EQ(rectInWindow(*linkedWeb), ui::Rect::make(0, 64, 375, 603));
     EXPECT_EQ(navigation()->viewControllers().size(), 1u);
     // The standard back button leads back to the feedback screen.
     ASSERT_TRUE(nav->navigationBar()->backButton());
@@ -482,8 +485,11 @@ TEST_F(PopoverMenuTest, FeedbackScreenWithItsTwoBarButtons) {
     std::weak_ptr<ui::ViewController> weakLinked = linked;
     linked.reset();
     linkedWeb.reset();
+    // The linked page shows the standard back button, which reads "返回"
+    // too, in place of the feedback screen's own.
     auto quit = barButton(*nav, "返回");
-    ASSERT_FALSE(quit) << "the linked page shows the standard back button, not 返回";
+    ASSERT_FALSE(quit);
+    EXPECT_EQ(nav->navigationBar()->backButton()->currentTitle(), "返回");
     nav->popViewController(false);
     quit = barButton(*nav, "返回");
     ASSERT_TRUE(quit);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/ScreenDescription.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/StyledAlertView.h"
 #include "platform/ui/WebView.h"
 
 namespace {
@@ -248,6 +250,56 @@ TEST_F(DescriptionTest, AnAlertShowsInFrontWithItsTitleMessageAndButtons) {
     collectTexts(front, texts);
     for (const char* text : {"提示", "确定删除吗？", "取消", "删除", "More"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+}
+
+// The views of a class in a described tree, depth first.
+void collectViews(const Json& view, const std::string& className, std::vector<Json>& into) {
+    if (view.value("class", "") == className) into.push_back(view);
+    for (const auto& sub : view.value("subviews", Json::array()))
+        collectViews(sub, className, into);
+}
+
+// A script finds an alert's button by its text: each button view carries
+// its title, the way a button's "titles" give it, whatever kind of alert
+// draws it.
+TEST_F(DescriptionTest, EachAlertButtonViewCarriesItsTitle) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        const char* buttonClass;
+        std::vector<std::string> titles;  // in the order the views come
+    };
+    const Case cases[] = {
+        {"plain alert",
+         [] { ui::AlertView::create("提示", "确定删除吗？", {}, "取消", {"删除"})->show(); },
+         "Button",
+         {"取消", "删除"}},
+        {"styled alert",
+         [] {
+             auto alert = ui::StyledAlertView::create("有新版本可以用了", "1.1");
+             alert->addButton("马上去更新", ui::StyledAlertView::ButtonKind::Default, {});
+             alert->addButton("下次再说", ui::StyledAlertView::ButtonKind::Cancel, {});
+             alert->show();
+         },
+         "StyledAlertButton",
+         {"马上去更新", "下次再说"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = showInWindow(screen("root"));
+        c.show();
+        window->layoutIfNeeded();
+        auto described = ui::describeScreen()["windows"][0];
+        ASSERT_FALSE(described["subviews"].empty());
+        const auto& front = described["subviews"].back();
+        std::vector<Json> buttons;
+        collectViews(front, c.buttonClass, buttons);
+        std::vector<std::string> titles;
+        for (const auto& button : buttons)
+            titles.push_back(button.value("titles", Json::object()).value("normal", ""));
+        EXPECT_EQ(titles, c.titles) << front.dump(1);
+        ui::Application::shared().reset();
+    }
 }
 
 TEST_F(DescriptionTest, TheScreenListsTheKeyWindowFirstThenTheOthersFrontToBack) {

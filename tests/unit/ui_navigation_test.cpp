@@ -2,6 +2,8 @@
 // where screens and bar items go, and modal presentation.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "UiTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -174,6 +176,65 @@ TEST_F(NavigationTest, ScreenThatStylesTheBarOnLoadGetsTheMatchingFrame) {
     EXPECT_EQ(pushed->view()->frame(), ui::Rect::make(0, 64, 375, 603));
 }
 
+// A picture of one colour at scale 1, every pixel of the colour's alpha.
+std::shared_ptr<graphics::Image> solidPicture(ui::Color color) {
+    graphics::ImageContext context({2, 2}, false, 1);
+    context.fillRect(ui::Rect::make(0, 0, 2, 2), color);
+    return context.image();
+}
+
+// Without an explicit setting, a bar with a background picture is opaque
+// when every pixel of the picture is, as the platform decides; screens then
+// start below it, also when the picture comes while the screen shows.
+TEST_F(NavigationTest, BarsBackgroundPictureDecidesItsTranslucencyUnlessSet) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<graphics::Image> picture;
+        std::optional<bool> translucent;  // set before the picture
+        bool expected;
+    };
+    const ui::Color yellow = ui::Color::rgb255(252, 204, 25);
+    const ui::Color halfYellow = ui::Color::rgb255(252, 204, 25, 0.5);
+    const Case cases[] = {
+        {"no picture", nullptr, std::nullopt, true},
+        {"opaque picture", solidPicture(yellow), std::nullopt, false},
+        {"picture with alpha", solidPicture(halfYellow), std::nullopt, true},
+        {"opaque picture, set translucent", solidPicture(yellow), true, true},
+        {"picture with alpha, set opaque", solidPicture(halfYellow), false, false},
+        {"no picture, set opaque", nullptr, false, false},
+    };
+    const ui::Rect below = ui::Rect::make(0, 64, 375, 603);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = screen("A");
+        auto navigation = ui::NavigationController::create(a);
+        auto window = showInWindow(navigation);
+        auto bar = navigation->navigationBar();
+        if (c.translucent) bar->setTranslucent(*c.translucent);
+        bar->setBackgroundImage(c.picture);
+        EXPECT_EQ(bar->isTranslucent(), c.expected);
+        EXPECT_EQ(a->view()->frame(), c.expected ? ui::Screen::main().bounds() : below);
+        // A screen pushed later is laid out the same way.
+        auto b = screen("B");
+        navigation->pushViewController(b, true);
+        foundation::RunLoop::main().advance(1);
+        EXPECT_EQ(b->view()->frame(), c.expected ? ui::Screen::main().bounds() : below);
+        ui::Application::shared().reset();
+    }
+
+    // A picture that comes while a pushed screen slides in: the screen ends
+    // below the bar all the same.
+    auto a = screen("A");
+    auto navigation = ui::NavigationController::create(a);
+    auto window = showInWindow(navigation);
+    auto b = screen("B");
+    navigation->pushViewController(b, true);
+    ASSERT_TRUE(navigation->isTransitioning());
+    navigation->navigationBar()->setBackgroundImage(solidPicture(yellow));
+    foundation::RunLoop::main().advance(1);
+    EXPECT_EQ(b->view()->frame(), below);
+}
+
 class NavigationBarTest : public NavigationTest {
 protected:
     static std::shared_ptr<ui::BarButtonItem> item(double width, double height) {
@@ -243,7 +304,8 @@ TEST_F(NavigationBarTest, BackButtonOnlyWithAScreenBelowAndNothingInItsPlace) {
         EXPECT_EQ(back->superview() == navigation->navigationBar(), c.backShows);
         if (c.backShows) {
             EXPECT_EQ(back->frame().minX(), ui::NavigationBar::kEdgeMargin);
-            EXPECT_NE(back->currentTitle().find("Back"), std::string::npos);
+            // The phone this is made for speaks Chinese.
+            EXPECT_EQ(back->currentTitle(), "返回");
         }
         ui::Application::shared().reset();
     }

@@ -613,6 +613,30 @@ Color Image::pixelAt(int x, int y) const {
     return {((p >> 16) & 255) / 255.0 / a, ((p >> 8) & 255) / 255.0 / a, (p & 255) / 255.0 / a, a};
 }
 
+bool Image::isOpaque() const {
+    const int width = pixelWidth(), height = pixelHeight();
+    if (width <= 0 || height <= 0) return false;
+    switch (cairo_image_surface_get_format(surface_)) {
+        case CAIRO_FORMAT_RGB24:
+        case CAIRO_FORMAT_RGB16_565:
+        case CAIRO_FORMAT_RGB30:
+            return true;
+        case CAIRO_FORMAT_ARGB32:
+            break;
+        default:
+            return false;
+    }
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
 // --- ImageContext ----------------------------------------------------------
 
 ImageContext::ImageContext(Size size, bool opaque, double scale) {

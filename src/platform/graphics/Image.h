@@ -98,6 +98,9 @@ public:
 
     // Unpremultiplied colour of one stored pixel (tests).
     Color pixelAt(int x, int y) const;
+    // Every pixel fully opaque (a canvas without alpha always is); false
+    // for a picture of no pixels.
+    bool isOpaque() const;
 
 private:
     Image() = default;

@@ -9,7 +9,9 @@ namespace ui {
 
 namespace {
 
-const char* const kBackTitle = "\u2039 Back";
+// The standard back button speaks the language of the phone the
+// application is made for.
+const char* const kBackTitle = "返回";
 constexpr Color kDefaultBarColor = Color::rgb(0.97, 0.97, 0.97);
 constexpr Color kHairlineColor = Color::rgb(0.7, 0.7, 0.7);
 constexpr Color kButtonTitleColor = Color::rgb255(0, 122, 255);
@@ -68,9 +70,22 @@ std::shared_ptr<NavigationBar> NavigationBar::create(Rect frame) {
     return bar;
 }
 
-void NavigationBar::setBackgroundImage(std::shared_ptr<graphics::Image> image) {
-    background_ = std::move(image);
+bool NavigationBar::isTranslucent() const {
+    return translucent_.value_or(!opaqueBackground_);
+}
+
+void NavigationBar::translucencyChangedFrom(bool before) {
     setNeedsDisplay();
+    if (isTranslucent() == before) return;
+    // A copy: the handler lays screens out, which may replace it.
+    if (auto handler = translucencyChanged_) handler();
+}
+
+void NavigationBar::setBackgroundImage(std::shared_ptr<graphics::Image> image) {
+    const bool before = isTranslucent();
+    background_ = std::move(image);
+    opaqueBackground_ = hasArea(background_) && background_->isOpaque();
+    translucencyChangedFrom(before);
 }
 
 void NavigationBar::setShadowImage(std::shared_ptr<graphics::Image> image) {
@@ -86,8 +101,9 @@ void NavigationBar::setTitleTextAttributes(TitleTextAttributes attributes) {
 }
 
 void NavigationBar::setTranslucent(bool translucent) {
+    const bool before = isTranslucent();
     translucent_ = translucent;
-    setNeedsDisplay();
+    translucencyChangedFrom(before);
 }
 
 void NavigationBar::setBarTintColor(std::optional<Color> color) {

@@ -4,6 +4,13 @@
 // attributes, translucency, and the items of the top screen laid out as
 // subviews (left items from the left edge, right items from the right edge,
 // the first one outermost; the title centred).
+//
+// Translucency decides where the screens go: under a translucent bar they
+// take the whole screen, under an opaque one they start below it. Unless
+// set, it follows the background picture as the platform's bar does: a
+// picture whose every pixel is opaque makes the bar opaque; no picture, or
+// one with any see-through pixel, leaves it translucent.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,8 +44,13 @@ public:
     void setShadowImage(std::shared_ptr<graphics::Image> image);
     TitleTextAttributes titleTextAttributes() const { return titleAttributes_; }
     void setTitleTextAttributes(TitleTextAttributes attributes);
-    bool isTranslucent() const { return translucent_; }
+    bool isTranslucent() const;
     void setTranslucent(bool translucent);
+    // Called when isTranslucent() changes (the navigation controller lays
+    // its screen out again).
+    void setTranslucencyHandler(std::function<void()> handler) {
+        translucencyChanged_ = std::move(handler);
+    }
     std::optional<Color> barTintColor() const { return barTint_; }
     void setBarTintColor(std::optional<Color> color);
 
@@ -61,10 +73,14 @@ private:
     std::shared_ptr<View> viewForItem(const BarButtonItem& item) const;
     void place(const std::shared_ptr<View>& view, double x);
     void placeTitle(double leftLimit, double rightLimit);
+    // Tells the handler when the translucency is no longer `before`.
+    void translucencyChangedFrom(bool before);
 
     std::shared_ptr<graphics::Image> background_, shadow_;
     TitleTextAttributes titleAttributes_;
-    bool translucent_ = true;
+    std::optional<bool> translucent_;  // nothing: follows the picture
+    bool opaqueBackground_ = false;
+    std::function<void()> translucencyChanged_;
     std::optional<Color> barTint_;
     NavigationItem* item_ = nullptr;
     bool showBack_ = false;

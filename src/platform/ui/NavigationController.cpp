@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WeakSelf.h"
@@ -59,6 +60,18 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
         const Screen& screen = Screen::main();
         bar_ = NavigationBar::create(Rect::make(0, screen.statusBarHeight(),
                                                 screen.bounds().width(), NavigationBar::kHeight));
+        // Screens go under a translucent bar and below an opaque one; a
+        // bar restyled while a screen shows (a background picture given
+        // after the presentation) moves that screen at once. A change made
+        // while a screen loads or is told it will appear is picked up by
+        // the placement under way, which reads the content frame after
+        // those steps; one made during a slide, when the slide ends.
+        bar_->setTranslucencyHandler(foundation::weakCall(this, [](NavigationController& nav) {
+            if (nav.transitioning_)
+                nav.layoutAfterTransition_ = true;
+            else if (!nav.placing_)
+                nav.layoutTop();
+        }));
     }
     return bar_;
 }
@@ -85,7 +98,9 @@ void NavigationController::loadView() {
     // The top screen's viewDidLoad may restyle the bar (translucency), so its
     // view is loaded before the content frame is read.
     if (auto top = topViewController()) {
+        const bool wasPlacing = std::exchange(placing_, true);
         auto topView = top->view();
+        placing_ = wasPlacing;
         topView->setFrame(contentFrame());
         container->addSubview(topView);
     }
@@ -95,7 +110,9 @@ void NavigationController::loadView() {
 
 void NavigationController::viewWillAppear(bool animated) {
     onScreen_ = true;
+    const bool wasPlacing = std::exchange(placing_, true);
     if (auto top = topViewController()) top->beginAppearance(true, animated);
+    placing_ = wasPlacing;
     layoutTop();
 }
 
@@ -155,12 +172,14 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     const bool visible = onScreen_;
     const bool slide = animated && visible;
 
+    const bool wasPlacing = std::exchange(placing_, true);
     auto toView = to->view();  // viewDidLoad comes before viewWillAppear
     auto fromView = from ? from->view() : nullptr;
     if (visible) {
         if (from) from->beginAppearance(false, animated);
         to->beginAppearance(true, animated);
     }
+    placing_ = wasPlacing;
 
     const Rect content = contentFrame();
     const double width = content.width();
@@ -177,6 +196,9 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         auto navigation = weak.lock();
         if (!navigation) return;
         navigation->transitioning_ = false;
+        // The bar changed its translucency during the slide, which placed
+        // the screen for the bar it had before.
+        if (std::exchange(navigation->layoutAfterTransition_, false)) navigation->layoutTop();
         bool fromStillOnStack = std::find(navigation->stack_.begin(), navigation->stack_.end(),
                                           from) != navigation->stack_.end();
         // A later transition may have brought `from` back to the top.

@@ -1,7 +1,8 @@
 #pragma once
 // A navigation stack with one shared navigation bar. The top screen's view
 // fills the area under the bar when the bar is opaque, or the whole screen
-// when it is translucent. Push and pop, with or without animation, send the
+// when it is translucent (NavigationBar says what makes it so), and moves
+// when that changes. Push and pop, with or without animation, send the
 // appearance calls: will-calls at once, did-calls at once without animation
 // or when the 0.35-second transition ends.
 #include <memory>
@@ -62,6 +63,10 @@ private:
     std::shared_ptr<NavigationBar> bar_;
     GestureRecognizer popGesture_;
     bool transitioning_ = false;
+    bool layoutAfterTransition_ = false;
+    // A screen's own steps run (loading, will-appear) before a placement
+    // reads the content frame.
+    bool placing_ = false;
     bool onScreen_ = false;
     bool barHidden_ = false;
 };

@@ -63,13 +63,25 @@ protected:
 // panel scales as one picture during the bounce.
 class ButtonArea : public Control {
 public:
-    static std::shared_ptr<ButtonArea> create() {
-        return std::shared_ptr<ButtonArea>(new ButtonArea());
+    static std::shared_ptr<ButtonArea> create(std::string title) {
+        std::shared_ptr<ButtonArea> area(new ButtonArea());
+        area->title_ = std::move(title);
+        return area;
     }
     const char* className() const override { return "StyledAlertButton"; }
+    // The title the panel draws on it, where a button keeps its own: a
+    // script reading the screen finds either kind of alert button by
+    // "titles" and "normal".
+    void writeDescription(nlohmann::ordered_json& into) const override {
+        Control::writeDescription(into);
+        into["titles"] = {{"normal", title_}};
+    }
 
 protected:
     ButtonArea() : Control(Rect{}) {}
+
+private:
+    std::string title_;
 };
 
 struct PanelLayout {
@@ -203,7 +215,7 @@ void StyledAlertView::build() {
 }
 
 void StyledAlertView::addButton(std::string title, ButtonKind kind, Handler handler) {
-    auto area = ButtonArea::create();
+    auto area = ButtonArea::create(title);
     std::size_t index = buttons_.size();
     area->addTarget(
         ControlEvent::TouchUpInside,
