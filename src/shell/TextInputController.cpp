@@ -128,10 +128,7 @@ bool TextInputController::keyPressed(GtkEventController* controller, guint keyva
                                      GdkModifierType state) {
     if (!ui::Keyboard::shared().isVisible()) return false;
     // Keys come only to the window with the focus: the method has it too.
-    if (!hasFocus_) {
-        gtk_im_context_focus_in(context_);
-        hasFocus_ = true;
-    }
+    setFocus(true);
     GdkEvent* event = gtk_event_controller_get_current_event(controller);
     bool taken = false;
     dispatch(
@@ -222,10 +219,7 @@ void TextInputController::keyboardChanged() {
     auto input = ui::Keyboard::shared().owner();
     if (input != focused_.lock()) {
         // Another field (or none): what the method composed was for the old one.
-        if (hasFocus_) {
-            gtk_im_context_focus_out(context_);
-            hasFocus_ = false;
-        }
+        setFocus(false);
         gtk_im_context_reset(context_);
         focused_ = input;
         placed_.reset();
@@ -243,10 +237,18 @@ void TextInputController::keyboardChanged() {
 void TextInputController::updateFocus() {
     auto input = ui::Keyboard::shared().owner();
     bool wanted = input && gtk_window_is_active(GTK_WINDOW(window_));
-    if (wanted && !hasFocus_) gtk_im_context_focus_in(context_);
-    if (!wanted && hasFocus_) gtk_im_context_focus_out(context_);
-    hasFocus_ = wanted;
+    setFocus(wanted);
     if (input) placeCandidateWindow(*input);
+}
+
+void TextInputController::setFocus(bool focused) {
+    if (focused == hasFocus_) return;
+    hasFocus_ = focused;
+    if (focused)
+        gtk_im_context_focus_in(context_);
+    else
+        gtk_im_context_focus_out(context_);
+    foundation::Log::write(focused ? "text input: focus in" : "text input: focus out");
 }
 
 void TextInputController::placeCandidateWindow(ui::KeyInput& input) {

@@ -59,6 +59,7 @@ private:
     void keyboardChanged();
     // Focus in while a field has the keyboard and the window is active.
     void updateFocus();
+    void setFocus(bool focused);
     void placeCandidateWindow(ui::KeyInput& input);
     // Key input handed to the field: its changes are the method's own, so
     // they do not reset it.

@@ -4,9 +4,10 @@
 // daemon) composes "中", a paste brings the clipboard's text, the cursor keys
 // and Delete edit, Shift selects, Ctrl+X, Ctrl+V and Ctrl+A work. The same
 // sequence is first tried on a plain GtkEntry, so that the sequence itself
-// is known to be good here. Then a click and a drag in the text place the
-// caret and select, the input method's candidate window follows the caret,
-// and the composed keyword goes out in the search request.
+// is known to be good here. Then the input method loses and regains the
+// focus with the window, a click and a drag in the text place the caret and
+// select, the method's candidate window follows the caret, and the composed
+// keyword goes out in the search request.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -157,20 +158,23 @@ protected:
 TEST_F(TextInputEndToEnd, APlainGtkEntryTakesTheSequence) {
     Child probe({GTK_ENTRY_PROBE}, temp_.path() / "probe");
     ASSERT_TRUE(probe.started());
-    std::string window = windowNamed("gtk-entry-probe");
-    ASSERT_FALSE(window.empty()) << probe.output();
-    xdotool({"windowfocus", "--sync", window});
-    runSequence([&]() -> std::optional<FieldState> {
+    // Its last line.
+    auto read = [&]() -> std::optional<FieldState> {
         std::string out = readFile(temp_.path() / "probe.out");
         auto end = out.find_last_of('\n');
         if (end == std::string::npos) return std::nullopt;
         auto start = out.find_last_of('\n', end - 1);
-        auto state = Json::parse(out.substr(start == std::string::npos ? 0 : start + 1,
-                                            end - (start == std::string::npos ? 0 : start + 1)),
-                                 nullptr, false);
+        start = start == std::string::npos ? 0 : start + 1;
+        auto state = Json::parse(out.substr(start, end - start), nullptr, false);
         if (!state.is_object()) return std::nullopt;
         return fieldState(state);
-    });
+    };
+    // Up and running: it has reported its empty entry.
+    ASSERT_TRUE(waitFor([&] { return read() == FieldState{"", 0, 0, ""}; })) << probe.output();
+    std::string window = windowNamed("gtk-entry-probe");
+    ASSERT_FALSE(window.empty()) << probe.output();
+    xdotool({"windowfocus", "--sync", window});
+    runSequence(read);
 }
 
 TEST_F(TextInputEndToEnd, TheSearchFieldTakesTheSameSequenceAndSearchesForTheComposedKeyword) {
@@ -186,7 +190,21 @@ TEST_F(TextInputEndToEnd, TheSearchFieldTakesTheSameSequenceAndSearchesForTheCom
     auto app = launchApp(site.url("/"), logFile(), "app", {"--quit-after", "180"});
     ASSERT_NO_FATAL_FAILURE(openSearch());
     xdotool({"windowfocus", "--sync", appWindow()});
+    EXPECT_TRUE(waitFor([&] { return logged("text input: focus in"); }));
     ASSERT_NO_FATAL_FAILURE(runSequence([&] { return appField(); }));
+
+    // Another window taking the focus takes it from the input method too,
+    // and coming back gives it back.
+    Child other({GTK_ENTRY_PROBE}, temp_.path() / "other");
+    std::string otherWindow = windowNamed("gtk-entry-probe");
+    ASSERT_FALSE(otherWindow.empty()) << other.output();
+    xdotool({"windowfocus", "--sync", otherWindow});
+    EXPECT_TRUE(waitFor([&] { return logged("text input: focus out"); }));
+    xdotool({"windowfocus", "--sync", appWindow()});
+    EXPECT_TRUE(waitFor([&] { return countLogged("text input: focus in") == 2; }));
+    // Gone, it covers none of the clicks below.
+    other.signal(SIGTERM);
+    other.wait();
 
     // Where the text begins: the caret at its start stands there.
     auto dump = dumpViews();
@@ -224,6 +242,8 @@ TEST_F(TextInputEndToEnd, TheSearchFieldTakesTheSameSequenceAndSearchesForTheCom
     ASSERT_TRUE(waitFor([&] { return !site.hitsFor("/ajax/searchShenqis").empty(); }))
         << "no search request";
     EXPECT_EQ(site.hitsFor("/ajax/searchShenqis")[0].param("keyword"), "中");
+    // The search key took the keyboard from the field.
+    EXPECT_TRUE(waitFor([&] { return countLogged("text input: focus out") == 2; }));
     quit(*app);
 }
 
