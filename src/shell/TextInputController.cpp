@@ -15,49 +15,8 @@ GdkRectangle pixelRect(graphics::Rect rect) {
             static_cast<int>(std::lround(rect.height()))};
 }
 
-}  // namespace
-
-TextInputController::TextInputController(GtkWidget* window, GtkWidget* screen)
-    : window_(GTK_WIDGET(g_object_ref(window))), screen_(GTK_WIDGET(g_object_ref(screen))) {
-    context_ = gtk_im_multicontext_new();
-    gtk_im_context_set_client_widget(context_, screen_);
-    gtk_im_context_set_use_preedit(context_, TRUE);
-    g_signal_connect(context_, "commit", G_CALLBACK(onCommit), this);
-    g_signal_connect(context_, "preedit-changed", G_CALLBACK(onPreeditChanged), this);
-    g_signal_connect(context_, "preedit-end", G_CALLBACK(onPreeditEnd), this);
-    g_signal_connect(context_, "retrieve-surrounding", G_CALLBACK(onRetrieveSurrounding), this);
-    g_signal_connect(context_, "delete-surrounding", G_CALLBACK(onDeleteSurrounding), this);
-
-    // Ahead of the web widgets, which otherwise take the keys while a page
-    // has the focus.
-    keys_ = GTK_EVENT_CONTROLLER(g_object_ref(gtk_event_controller_key_new()));
-    gtk_event_controller_set_propagation_phase(keys_, GTK_PHASE_CAPTURE);
-    g_signal_connect(keys_, "key-pressed", G_CALLBACK(onKeyPressed), this);
-    g_signal_connect(keys_, "key-released", G_CALLBACK(onKeyReleased), this);
-    gtk_widget_add_controller(window_, keys_);
-    g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
-
-    ui::Keyboard::shared().setChangeHandler([this] { keyboardChanged(); });
-    keyboardChanged();
-}
-
-TextInputController::~TextInputController() {
-    ui::Keyboard::shared().setChangeHandler({});
-    g_signal_handlers_disconnect_by_data(window_, this);
-    g_signal_handlers_disconnect_by_data(keys_, this);
-    g_signal_handlers_disconnect_by_data(context_, this);
-    if (gtk_event_controller_get_widget(keys_) == window_)
-        gtk_widget_remove_controller(window_, keys_);
-    g_object_unref(keys_);
-    if (hasFocus_) gtk_im_context_focus_out(context_);
-    gtk_im_context_set_client_widget(context_, nullptr);
-    g_object_unref(context_);
-    g_object_unref(screen_);
-    g_object_unref(window_);
-}
-
-std::optional<ui::EditingCommand> TextInputController::editingCommand(guint keyval,
-                                                                      GdkModifierType state) {
+// The editing command a key stands for, if any (Return is not one).
+std::optional<ui::EditingCommand> editingCommand(guint keyval, GdkModifierType state) {
     using ui::EditingCommand;
     if (state & (GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK | GDK_HYPER_MASK))
         return std::nullopt;
@@ -104,6 +63,47 @@ std::optional<ui::EditingCommand> TextInputController::editingCommand(guint keyv
         default:
             return std::nullopt;
     }
+}
+
+}  // namespace
+
+TextInputController::TextInputController(GtkWidget* window, GtkWidget* screen)
+    : window_(GTK_WIDGET(g_object_ref(window))), screen_(GTK_WIDGET(g_object_ref(screen))) {
+    context_ = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(context_, screen_);
+    gtk_im_context_set_use_preedit(context_, TRUE);
+    g_signal_connect(context_, "commit", G_CALLBACK(onCommit), this);
+    g_signal_connect(context_, "preedit-changed", G_CALLBACK(onPreeditChanged), this);
+    g_signal_connect(context_, "preedit-end", G_CALLBACK(onPreeditEnd), this);
+    g_signal_connect(context_, "retrieve-surrounding", G_CALLBACK(onRetrieveSurrounding), this);
+    g_signal_connect(context_, "delete-surrounding", G_CALLBACK(onDeleteSurrounding), this);
+
+    // Ahead of the web widgets, which otherwise take the keys while a page
+    // has the focus.
+    keys_ = GTK_EVENT_CONTROLLER(g_object_ref(gtk_event_controller_key_new()));
+    gtk_event_controller_set_propagation_phase(keys_, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys_, "key-pressed", G_CALLBACK(onKeyPressed), this);
+    g_signal_connect(keys_, "key-released", G_CALLBACK(onKeyReleased), this);
+    gtk_widget_add_controller(window_, keys_);
+    g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
+
+    ui::Keyboard::shared().setChangeHandler([this] { keyboardChanged(); });
+    keyboardChanged();
+}
+
+TextInputController::~TextInputController() {
+    ui::Keyboard::shared().setChangeHandler({});
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(keys_, this);
+    g_signal_handlers_disconnect_by_data(context_, this);
+    if (gtk_event_controller_get_widget(keys_) == window_)
+        gtk_widget_remove_controller(window_, keys_);
+    g_object_unref(keys_);
+    if (hasFocus_) gtk_im_context_focus_out(context_);
+    gtk_im_context_set_client_widget(context_, nullptr);
+    g_object_unref(context_);
+    g_object_unref(screen_);
+    g_object_unref(window_);
 }
 
 template <typename Call>

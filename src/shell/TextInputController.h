@@ -38,9 +38,6 @@ public:
     TextInputController(const TextInputController&) = delete;
     TextInputController& operator=(const TextInputController&) = delete;
 
-    // The editing command a key stands for, if any (Return is not one).
-    static std::optional<ui::EditingCommand> editingCommand(guint keyval, GdkModifierType state);
-
 private:
     static gboolean onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
                                  GdkModifierType state, gpointer self);

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/foundation/WeakSelf.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/RoundedRect.h"
@@ -155,18 +156,18 @@ void SearchBar::performEditing(EditingCommand command) {
 }
 
 void SearchBar::paste() {
-    std::weak_ptr<SearchBar> weak = std::static_pointer_cast<SearchBar>(shared_from_this());
     // The clipboard may answer later: the text goes where the caret is then,
     // if the field still has the keyboard.
-    Pasteboard::general().readString([weak](std::optional<std::string> text) {
-        auto bar = weak.lock();
-        if (!bar || !text) return;
-        if (!bar->isFirstResponder()) {
-            foundation::Log::write("SearchBar: pasted text came after the field lost the keyboard");
-            return;
-        }
-        bar->insertText(*text);
-    });
+    Pasteboard::general().readString(
+        foundation::weakCall(this, [](SearchBar& bar, std::optional<std::string> text) {
+            if (!text) return;
+            if (!bar.isFirstResponder()) {
+                foundation::Log::write(
+                    "SearchBar: pasted text came after the field lost the keyboard");
+                return;
+            }
+            bar.insertText(*text);
+        }));
 }
 
 void SearchBar::setMarkedText(const std::string& text, std::size_t cursor) {
