@@ -8,7 +8,7 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := control_request push_payload command_url update_descriptor json_writer payment_result upload_reply search_reply return_url remote_command reply_headers weixin_login
-FUZZ_TARGETS += upload_body downloaded_picture
+FUZZ_TARGETS += upload_body downloaded_picture text_field
 
 PACKAGES := cmake make g++ pkg-config git \
 	libwebkitgtk-6.0-dev libgtk-4-dev libcurl4-openssl-dev nlohmann-json3-dev \

@@ -10,7 +10,6 @@
 #include "platform/engine/webkit/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollInput.h"
@@ -83,12 +82,8 @@ DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
     g_signal_connect(motion, "motion", G_CALLBACK(onPointerMotion), this);
     gtk_widget_add_controller(back_, motion);
 
-    // Ahead of the web widgets, which otherwise take the keys while a page
-    // has the focus.
-    GtkEventController* keys = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    g_signal_connect(keys, "key-pressed", G_CALLBACK(onKeyPressed), this);
-    gtk_widget_add_controller(window_, keys);
+    // The overlay's coordinates are the screen's points.
+    textInput_ = std::make_unique<TextInputController>(window_, overlay_);
 
     front_ = gtk_drawing_area_new();
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(front_), drawFront, this, nullptr);
@@ -110,6 +105,7 @@ DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
 }
 
 DesktopWindow::~DesktopWindow() {
+    textInput_.reset();
     g_source_remove(tickSource_);
     // The web widgets belong to their engines, which may outlive this
     // window: hand them back unparented.
@@ -254,32 +250,6 @@ void DesktopWindow::onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer
 void DesktopWindow::onDragEnd(GtkGestureDrag*, double dx, double dy, gpointer data) {
     auto* self = static_cast<DesktopWindow*>(data);
     ui::Application::shared().release({self->dragStartX_ + dx, self->dragStartY_ + dy});
-}
-
-gboolean DesktopWindow::onKeyPressed(GtkEventControllerKey*, guint keyval, guint,
-                                     GdkModifierType state, gpointer) {
-    auto& keyboard = ui::Keyboard::shared();
-    if (!keyboard.isVisible()) return FALSE;
-    // Shortcuts are the desktop's.
-    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) return FALSE;
-    switch (keyval) {
-        case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter:
-        case GDK_KEY_ISO_Enter:
-            keyboard.pressReturn();
-            return TRUE;
-        case GDK_KEY_BackSpace:
-            keyboard.deleteBackward();
-            return TRUE;
-        default:
-            break;
-    }
-    gunichar character = gdk_keyval_to_unicode(keyval);
-    if (character == 0 || g_unichar_iscntrl(character)) return FALSE;
-    char utf8[8] = {};
-    g_unichar_to_utf8(character, utf8);
-    keyboard.insertText(utf8);
-    return TRUE;
 }
 
 gboolean DesktopWindow::onScroll(GtkEventControllerScroll* controller, double dx, double dy,

@@ -8,7 +8,8 @@
 //                       the status bar; lets every click through
 //
 // Typing goes to the application's view that has the keyboard, when one has
-// it; the wheel over the back area scrolls the scroll view under the pointer.
+// it, through the input method (TextInputController); the wheel over the
+// back area scrolls the scroll view under the pointer.
 //
 // A click over a page that one of the application's own views covers (an
 // alert, a share sheet) is that view's: the window takes it before the web
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
+#include "shell/TextInputController.h"
 #include "shell/WindowActivation.h"
 
 namespace shell {
@@ -54,10 +56,6 @@ private:
                                      gpointer self);
     static void onCoveredPageReleased(GtkGestureClick* gesture, int presses, double x, double y,
                                       gpointer self);
-    // Keys go to the view that has the keyboard (a search field); without
-    // one they go on to GTK (a page's own fields).
-    static gboolean onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
-                                 GdkModifierType state, gpointer self);
     // The mouse wheel scrolls the application's scroll views (tables), or
     // zooms a view that zooms (a crop editor; with ctrl always).
     static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy,
@@ -88,6 +86,8 @@ private:
     GtkWidget* overlay_ = nullptr;
     GtkWidget* back_ = nullptr;
     GtkWidget* front_ = nullptr;
+    // Keys for the view that has the keyboard (a search field).
+    std::unique_ptr<TextInputController> textInput_;
     guint tickSource_ = 0;
     std::uint64_t drawnGeneration_ = ~std::uint64_t{0};
     long drawnMinute_ = -1;

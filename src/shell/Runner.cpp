@@ -29,10 +29,10 @@
 #include "platform/services/WeChatClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImagePickerController.h"
-#include "platform/ui/Pasteboard.h"
 #include "platform/ui/PhotoAlbum.h"
 #include "shell/RemoteCommands.h"
 #include "shell/Screenshot.h"
+#include "shell/SystemClipboard.h"
 #include "shell/URLOpener.h"
 #include "shell/ViewDump.h"
 #include "web/PictureDownload.h"
@@ -175,9 +175,7 @@ bool Runner::prepare() {
     // (or, for tests, only to the log); other schemes go nowhere.
     ui::Application::shared().setURLOpener(
         makeURLOpener(options_.openURLs == "log" ? URLOpening::Log : URLOpening::System));
-    ui::Pasteboard::general().setSystemWriter([](const std::string& text) {
-        gdk_clipboard_set_text(gdk_display_get_clipboard(gdk_display_get_default()), text.c_str());
-    });
+    connectSystemClipboard(gdk_display_get_default());
     // The window's icon comes from the icon theme; the program's own copy
     // serves where it is not installed (the build tree, a staged copy).
     GtkIconTheme* icons = gtk_icon_theme_get_for_display(gdk_display_get_default());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowDriver.h"
+#include "SearchScreen.h"
 
 namespace {
 
@@ -26,12 +26,6 @@ bool hasLabel(const Json& dump, const std::string& text) {
                 return textOf(view, "class") == "Label" && textOf(view, "text") == text &&
                        !view.value("hidden", false);
             }).empty();
-}
-
-std::optional<Json> searchBar(const Json& dump) {
-    auto bars = viewsOfClass(dump, "SearchBar");
-    if (bars.empty()) return std::nullopt;
-    return bars[0];
 }
 
 // The visible table's row count; nothing when no table shows.
@@ -61,13 +55,8 @@ std::optional<unsigned> pixelAt(const fs::path& png, double x, double y) {
     return colour;
 }
 
-class SearchEndToEnd : public WindowTest {
+class SearchEndToEnd : public SearchScreenTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(onPath("xdotool")) << "xdotool is not installed (make deps installs it)";
-    }
-
     std::unique_ptr<Child> startDemo(const fs::path& screenshot) {
         auto app = launchDemo(logFile(), "app" + std::to_string(++runs_),
                               {"--quit-after", "180", "--screenshot", screenshot.string()});
@@ -88,37 +77,6 @@ protected:
         ASSERT_TRUE(stored.is_object()) << "no defaults at " << path;
         stored.erase("vemkoreviewed");
         std::ofstream(path) << stored.dump();
-    }
-
-    // The demo may still be opening its control socket: a failed look is
-    // tried again.
-    bool waitForScreen(const std::function<bool(const Json&)>& found, Json& last) {
-        return WindowTest::waitForScreen(found, last, kDeadlineSeconds, OnDumpFailure::Retry);
-    }
-
-    // Clicks the start page's search button and waits for the search field
-    // with the keyboard.
-    void openSearch() {
-        Json last;
-        ASSERT_TRUE(waitForScreen(
-            [](const Json& dump) {
-                const auto& stack = dump["controllers"];
-                return stack.size() == 1 && stack[0]["right"].size() == 2 &&
-                       stack[0]["right"][1].value("onScreen", false);
-            },
-            last))
-            << last.dump(1);
-        EXPECT_EQ(last["controllers"][0]["right"][1]["picture"], "top_search.png");
-        click(centreOf(last["controllers"][0]["right"][1]["frame"]));
-        ASSERT_TRUE(waitForScreen(
-            [](const Json& dump) {
-                auto bar = searchBar(dump);
-                return bar && bar->value("firstResponder", false) &&
-                       textOf(dump["controllers"].back(), "class") == "SearchViewController";
-            },
-            last))
-            << "no search field with the keyboard after a click on the search button:\n"
-            << last.dump(1);
     }
 
     int runs_ = 0;

@@ -125,7 +125,7 @@ void Application::tap(Point pointInScreen) {
     for (auto view = hit; view; view = view->superview())
         for (const auto& recognizer : view->gestureRecognizers())
             if (recognizer->isEnabled()) {
-                recognizer->recognize();
+                recognizer->recognize(inWindow);
                 return;
             }
     passTouchesUpResponderChain(hit, touches, event);
@@ -175,6 +175,7 @@ void Application::press(Point pointInScreen) {
         for (const auto& recognizer : view->panGestureRecognizers())
             if (recognizer->isEnabled()) {
                 press_->pan = recognizer;
+                recognizer->setStartLocation(inWindow);
                 return;
             }
 }

@@ -78,20 +78,13 @@ void configure(PangoLayout* layout, const graphics::AttributedString& text,
     pango_attr_list_unref(list);
 }
 
-void unhint(PangoContext* context) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-}
-
 }  // namespace
 
 void drawAttributedString(cairo_t* cr, const graphics::AttributedString& text,
                           graphics::Point origin, const AttributedTextDefaults& defaults) {
     if (text.string().empty()) return;
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    unhint(pango_layout_get_context(layout));
+    unhintMetrics(pango_layout_get_context(layout));
     pango_layout_context_changed(layout);
     configure(layout, text, defaults);
     cairo_save(cr);
@@ -107,7 +100,7 @@ graphics::Size measureAttributedString(const graphics::AttributedString& text,
                                        const AttributedTextDefaults& defaults) {
     if (text.string().empty()) return {};
     PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    unhint(context);
+    unhintMetrics(context);
     PangoLayout* layout = pango_layout_new(context);
     configure(layout, text, defaults);
     PangoRectangle logical;

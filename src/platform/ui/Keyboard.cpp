@@ -43,9 +43,11 @@ void Keyboard::attach(const std::shared_ptr<KeyInput>& owner) {
     if (previous) {
         // Focus moves; the keyboard stays where it is.
         previous->keyboardTakenAway();
+        notifyHost();
         return;
     }
     slide(true);
+    notifyHost();
 }
 
 void Keyboard::detach(const KeyInput& owner) {
@@ -55,6 +57,16 @@ void Keyboard::detach(const KeyInput& owner) {
     owner_.reset();
     current->keyboardTakenAway();
     slide(false);
+    notifyHost();
+}
+
+void Keyboard::inputChanged(const KeyInput& input) {
+    if (owner_.lock().get() == &input) notifyHost();
+}
+
+void Keyboard::notifyHost() {
+    // A copy: the handler may replace itself.
+    if (auto handler = changed_) handler();
 }
 
 void Keyboard::slide(bool up) {
@@ -71,6 +83,7 @@ void Keyboard::slide(bool up) {
 
 void Keyboard::reset() {
     owner_.reset();
+    changed_ = {};
     if (pendingDid_) foundation::RunLoop::main().cancel(pendingDid_);
     pendingDid_ = 0;
 }

@@ -14,11 +14,21 @@
 // keyboard's frames in screen points under kFrameBeginKey and kFrameEndKey
 // (graphics::Rect) and the animation's length under kAnimationDurationKey
 // (double).
+//
+// A desktop's input method follows the keyboard through the host's change
+// handler: it runs when the owner changes, and when the owner's text or
+// caret moved by other means than the method's own input (a click, a key,
+// code), so that the method can drop a composition and place its candidate
+// window at the caret.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/EditableText.h"
 
 namespace ui {
 
@@ -37,6 +47,26 @@ public:
     virtual View& keyInputView() = 0;
     // The keyboard was taken away (another owner, or editing ended).
     virtual void keyboardTakenAway() {}
+
+    // Fields that edit more than the end of their text answer the rest; the
+    // defaults ignore them.
+    virtual void performEditing(EditingCommand) {}
+    // An input method's composition: shown at the caret, not yet text, with
+    // its own cursor (a byte offset into it); empty ends it.
+    virtual void setMarkedText(const std::string& /*text*/, std::size_t /*cursor*/) {}
+    // The text around the caret for an input method: the text, and the
+    // caret and the selection's anchor as byte offsets into it.
+    struct Surrounding {
+        std::string text;
+        std::size_t caret = 0, anchor = 0;
+    };
+    virtual std::optional<Surrounding> surroundingText() const { return std::nullopt; }
+    // An input method's deletion of `count` characters, `offset` characters
+    // from the caret.
+    virtual void deleteSurrounding(long /*offset*/, long /*count*/) {}
+    // Where the caret stands, in screen points (the candidate window goes
+    // there).
+    virtual std::optional<graphics::Rect> caretRectInScreen() const { return std::nullopt; }
 };
 
 class Keyboard {
@@ -73,7 +103,13 @@ public:
     void deleteBackward();
     void pressReturn();
 
-    // Tests: no owner, nothing pending.
+    // The host's handler (see above); empty to disconnect.
+    void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+    // The owner's text, caret or selection changed; from any other input it
+    // is ignored.
+    void inputChanged(const KeyInput& input);
+
+    // Tests: no owner, nothing pending, no handler.
     void reset();
 
 private:
@@ -81,7 +117,9 @@ private:
     void post(const char* name, graphics::Rect begin, graphics::Rect end);
     // "Will" now, "did" when the slide ends.
     void slide(bool up);
+    void notifyHost();
     std::weak_ptr<KeyInput> owner_;
+    std::function<void()> changed_;
     std::uint64_t pendingDid_ = 0;
 };
 

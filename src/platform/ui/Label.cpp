@@ -23,15 +23,6 @@ std::string validUTF8(const std::string& text) {
     return out;
 }
 
-// Metrics that do not depend on the device's pixel grid, so that measured
-// and drawn sizes agree at every screen scale.
-void unhintMetrics(PangoContext* context) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-}
-
 void configure(PangoLayout* layout, const std::string& text, const graphics::Font& font,
                double width, int lines, TextAlignment alignment) {
     PangoFontDescription* desc = pangoFontDescription(font);

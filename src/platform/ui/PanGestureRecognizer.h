@@ -31,7 +31,15 @@ public:
     // here (an action that applies each step sets it back to zero).
     void setTranslation(graphics::Point translation);
 
-    // The application calls these with the pointer's distance from the press.
+    // Where the press began and where the pointer is now, in the window's
+    // points.
+    graphics::Point startLocation() const { return start_; }
+    graphics::Point locationInWindow() const { return {start_.x + moved_.x, start_.y + moved_.y}; }
+
+    // The application tells where the press began when it picks this
+    // recognizer for it, then calls the rest with the pointer's distance
+    // from the press.
+    void setStartLocation(graphics::Point locationInWindow) { start_ = locationInWindow; }
     void begin(graphics::Point translation);
     void change(graphics::Point translation);
     void end(graphics::Point translation);
@@ -47,6 +55,7 @@ private:
     // The pointer's distance from the press as last reported, and the part
     // of it set aside by setTranslation.
     graphics::Point moved_, offset_;
+    graphics::Point start_;
     graphics::Point translation_;
 };
 

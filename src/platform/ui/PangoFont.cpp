@@ -1,5 +1,7 @@
 #include "platform/ui/PangoFont.h"
 
+#include <pango/pangocairo.h>
+
 #include <cmath>
 #include <string>
 
@@ -23,6 +25,13 @@ PangoFontDescription* pangoFontDescription(const graphics::Font& font) {
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
     pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     return desc;
+}
+
+void unhintMetrics(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
 }
 
 }  // namespace ui

@@ -21,6 +21,21 @@ std::optional<std::string> Pasteboard::string() const {
     return text_;
 }
 
+void Pasteboard::readString(Reply reply) {
+    foundation::assertMainThread("Pasteboard::readString");
+    if (!reply) return;
+    // A copy: the reader may replace itself.
+    auto reader = reader_;
+    if (reader)
+        reader(std::move(reply));
+    else
+        reply(text_);
+}
+
+void Pasteboard::setSystemReader(std::function<void(Reply)> reader) {
+    reader_ = std::move(reader);
+}
+
 void Pasteboard::setSystemWriter(std::function<void(const std::string&)> writer) {
     writer_ = std::move(writer);
 }
@@ -28,6 +43,7 @@ void Pasteboard::setSystemWriter(std::function<void(const std::string&)> writer)
 void Pasteboard::reset() {
     text_.reset();
     writer_ = {};
+    reader_ = {};
 }
 
 }  // namespace ui

@@ -1,12 +1,17 @@
 #pragma once
 // A search bar: a rounded text field with a magnifier and a placeholder,
-// that takes the keyboard when tapped or asked to. Typing and deleting tell
-// the delegate the new text; the keyboard's search key and the bookmark
-// button (drawn only when shown) tell it too. Text set by code tells no one.
+// that takes the keyboard when tapped or asked to. It edits as a desktop
+// text field does (see EditableText): a caret and a selection moved by keys,
+// clicks and drags, cut, copy and paste through the general pasteboard, and
+// an input method's composition shown underlined at the caret. Every change
+// of the text by input tells the delegate the new text; the keyboard's
+// search key and the bookmark button (drawn only when shown) tell it too.
+// Text set by code tells no one.
 #include <memory>
 #include <string>
 
 #include "platform/graphics/Font.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/View.h"
 
@@ -36,7 +41,7 @@ public:
     static std::shared_ptr<SearchBar> create(Rect frame = {});
     const char* className() const override { return "SearchBar"; }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editor_.text(); }
     void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder);
@@ -59,9 +64,18 @@ public:
 
     // Input: a tap on the bookmark button (only where it shows).
     void tapBookmarkButton();
+    // Input: a click (extend false) or a drag (extend true) at a point of
+    // the window puts the caret at the character boundary nearest to it.
+    void placeCaretAt(Point locationInWindow, bool extend);
     // The field's rectangle and the bookmark button's, in the bar's coordinates.
     Rect fieldRect() const;
     Rect bookmarkRect() const;
+    // Where the text goes in the field, and the caret as drawn, in the
+    // bar's coordinates.
+    Rect textRect() const;
+    Rect caretRect() const;
+    // The editing state: caret, selection and composition.
+    const EditableText& editing() const { return editor_; }
 
     // KeyInput.
     void insertText(const std::string& text) override;
@@ -69,9 +83,15 @@ public:
     void pressReturn() override;
     View& keyInputView() override { return *this; }
     void keyboardTakenAway() override;
+    void performEditing(EditingCommand command) override;
+    void setMarkedText(const std::string& text, std::size_t cursor) override;
+    std::optional<Surrounding> surroundingText() const override;
+    void deleteSurrounding(long offset, long count) override;
+    std::optional<Rect> caretRectInScreen() const override;
 
     void draw(cairo_t* cr, Rect bounds) const override;
-    // Adds the text, the placeholder and whether it has the keyboard.
+    // Adds the text, the placeholder, whether it has the keyboard, the
+    // composition and the selected range (start and length in characters).
     void writeDescription(nlohmann::ordered_json& into) const override;
 
 protected:
@@ -81,7 +101,12 @@ protected:
 
 private:
     void textChanged();
-    std::string text_;
+    // The caret or the selection moved.
+    void caretMoved();
+    void paste();
+    // How far the text is scrolled left so that the caret shows.
+    double scrollOffset(double caretX) const;
+    EditableText editor_;
     std::string placeholder_;
     KeyboardType keyboardType_ = KeyboardType::Default;
     SearchBarStyle style_ = SearchBarStyle::Default;
