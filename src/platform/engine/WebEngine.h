@@ -45,12 +45,12 @@ public:
     // The user pulls the page down past its top (a drag, or the wheel, that
     // starts while the page is at its top): begins, moves to the distance
     // pulled in points (from where the page was held), and is let go.
-    // How far the page shows pulled down past its top now (a refresh under
-    // way holds it down): a new pull starts from there.
-    virtual double enginePulledDistance() const { return 0; }
     virtual void enginePullBegan() {}
     virtual void enginePullMoved(double /*distance*/) {}
     virtual void enginePullEnded() {}
+    // How far the page shows pulled down past its top now (a refresh under
+    // way holds it down): a new pull starts from there.
+    virtual double enginePulledDistance() const { return 0; }
 };
 
 using ScriptCallback = std::function<void(std::optional<std::string> result)>;

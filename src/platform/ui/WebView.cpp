@@ -189,6 +189,7 @@ void WebView::engineEstimatedProgress(double progress) {
 }
 
 double WebView::enginePulledDistance() const {
+    if (!scrollView_) return 0;
     double offset = scrollView_->contentOffset().y;
     return std::isfinite(offset) && offset < 0 ? -offset : 0;
 }

@@ -96,10 +96,10 @@ private:
     void engineDidFailLoad(const std::string& error) override;
     void engineDidStopLoad() override;
     void engineEstimatedProgress(double progress) override;
-    double enginePulledDistance() const override;
     void enginePullBegan() override;
     void enginePullMoved(double distance) override;
     void enginePullEnded() override;
+    double enginePulledDistance() const override;
 
     std::unique_ptr<engine::WebEngine> engine_;
     std::shared_ptr<ScrollView> scrollView_;
