@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/AppConfig.h"
+#include "platform/engine/webkit/GtkCompat.h"
 #include "platform/engine/webkit/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -100,6 +101,13 @@ DesktopWindow::DesktopWindow(std::function<void()> closeRequested)
     g_signal_connect(cover, "pressed", G_CALLBACK(onCoveredPagePressed), this);
     g_signal_connect(cover, "released", G_CALLBACK(onCoveredPageReleased), this);
     gtk_widget_add_controller(overlay_, GTK_EVENT_CONTROLLER(cover));
+    // The same for the wheel: over an alert, a sheet or a menu in front of a
+    // page it never reaches the page behind.
+    GtkEventController* coverWheel = gtk_event_controller_scroll_new(
+        static_cast<GtkEventControllerScrollFlags>(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES));
+    gtk_event_controller_set_propagation_phase(coverWheel, GTK_PHASE_CAPTURE);
+    g_signal_connect(coverWheel, "scroll", G_CALLBACK(onCoveredPageScroll), this);
+    gtk_widget_add_controller(overlay_, coverWheel);
 
     tickSource_ = g_timeout_add(kTickMilliseconds, onTick, this);
 }
@@ -273,6 +281,21 @@ gboolean DesktopWindow::onScroll(GtkEventControllerScroll* controller, double dx
     if ((state & GDK_CONTROL_MASK) && application.zoomAtPoint(inScreen, factor)) return TRUE;
     if (ui::scrollAtPoint(*window, inWindow, dx * step, dy * step)) return TRUE;
     return application.zoomAtPoint(inScreen, factor) ? TRUE : FALSE;
+}
+
+gboolean DesktopWindow::onCoveredPageScroll(GtkEventControllerScroll* controller, double dx,
+                                            double dy, gpointer data) {
+    auto* self = static_cast<DesktopWindow*>(data);
+    GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+    auto point = event ? engine::gtk_compat::pointInWidget(self->overlay_, event) : std::nullopt;
+    if (!point || !self->coversPage(point->x, point->y)) return FALSE;
+    // The overlay and the back area share their coordinates: the views in
+    // front scroll (or zoom) as over the back area, and whatever they do,
+    // the page does not.
+    self->pointerX_ = point->x;
+    self->pointerY_ = point->y;
+    onScroll(controller, dx, dy, data);
+    return TRUE;
 }
 
 void DesktopWindow::onPointerMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {

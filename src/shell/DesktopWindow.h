@@ -11,9 +11,9 @@
 // it, through the input method (TextInputController); the wheel over the
 // back area scrolls the scroll view under the pointer.
 //
-// A click over a page that one of the application's own views covers (an
-// alert, a share sheet) is that view's: the window takes it before the web
-// widget sees it.
+// A click or a turn of the wheel over a page that one of the application's
+// own views covers (an alert, a share sheet, a menu) is that view's: the
+// window takes it before the web widget sees it.
 //
 // A ~16 ms tick follows the view tree: it redraws when the display
 // generation moves and re-places the widgets when frames change.
@@ -60,6 +60,9 @@ private:
     // zooms a view that zooms (a crop editor; with ctrl always).
     static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy,
                              gpointer self);
+    // The wheel over a page that the application's views cover is theirs.
+    static gboolean onCoveredPageScroll(GtkEventControllerScroll* controller, double dx, double dy,
+                                        gpointer self);
     static void onPointerMotion(GtkEventControllerMotion* controller, double x, double y,
                                 gpointer self);
     static gboolean onChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation,

@@ -127,6 +127,10 @@ void WebViewController::handleLongTouch() {
     // picture the page last set.
     if (!imgURL.empty()) strShareImg = imgURL;
     openImageShareSheet();
+    // The finger is still down: a long press is no tap, and letting go must
+    // not click what lies under it (a link would take the page away from
+    // under the sheet).
+    if (webView) webView->cancelTouchClick();
 }
 
 void WebViewController::openImageShareSheet() {

@@ -66,6 +66,15 @@ inline std::vector<Json> viewsOfClass(const Json& dump, const std::string& name)
     return viewsWhere(dump, [&](const Json& view) { return textOf(view, "class") == name; });
 }
 
+// True when the screen shows one controller whose bar has its two buttons
+// on the right (the menu's first, search's second), the one at `index` on
+// screen.
+inline bool barButtonOnScreen(const Json& dump, std::size_t index) {
+    const auto& stack = dump["controllers"];
+    return stack.size() == 1 && stack[0]["right"].size() == 2 &&
+           stack[0]["right"][index].value("onScreen", false);
+}
+
 // The program's full path from PATH (posix_spawn does not search it), or
 // nothing.
 inline std::optional<std::string> onPath(const std::string& program) {

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "Pictures.h"
 #include "RecordingServer.h"
 #include "WindowDriver.h"
 
@@ -48,20 +49,6 @@ constexpr auto kAfterSlideIn = std::chrono::milliseconds(600);
 // The album download's time-out for the dead-server case (the app's own is
 // 30 s): long enough for a dump of the screen to come and go within it.
 constexpr int kDownloadTimeoutSeconds = 4;
-
-// A picture of one colour, as PNG bytes.
-std::string pngOfColour(int width, int height, guint32 rgba) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-    gdk_pixbuf_fill(pixbuf, rgba);
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    std::string bytes;
-    if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr))
-        bytes.assign(buffer, size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return bytes;
-}
 
 // A server that takes connections and never answers: the kernel completes
 // each connection, the server reads what comes and says nothing. It counts

@@ -144,13 +144,8 @@ TEST_F(URLOpeningEndToEnd, TheStoreReviewAddressReachesNoHandler) {
     TestDesktop desktop(temp_.path() / "desktop");
     auto app = launchDemo(logFile(), "app", {"--open-urls", "system", "--quit-after", "120"});
     Json last;
-    ASSERT_TRUE(waitForScreen(
-        [](const Json& dump) {
-            const auto& stack = dump["controllers"];
-            return stack.size() == 1 && stack[0]["right"].size() == 2 &&
-                   stack[0]["right"][0].value("onScreen", false);
-        },
-        last, kDeadlineSeconds, OnDumpFailure::Retry))
+    ASSERT_TRUE(waitForScreen([](const Json& dump) { return barButtonOnScreen(dump, 0); }, last,
+                              kDeadlineSeconds, OnDumpFailure::Retry))
         << last.dump(1) << app->output();
     ASSERT_NO_FATAL_FAILURE(tap(centreOf(last["controllers"][0]["right"][0]["frame"])));
     std::vector<Json> rows;

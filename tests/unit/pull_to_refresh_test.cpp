@@ -106,6 +106,38 @@ TEST_F(PullToRefreshTest, AShortPullOrAFailedReloadLeavesThingsAsTheyWere) {
     EXPECT_EQ(header->state(), app::DragReloadHeader::Normal);
 }
 
+// While a refresh holds the page down, the engine hears that a new pull
+// starts 60 points down; pulls to distances from there move the page from
+// where it is held, down and up.
+TEST_F(PullToRefreshTest, APullWhileLoadingStartsWhereThePageIsHeld) {
+    launch();
+    auto& root = *delegate->mwebVc;
+    auto& engine = engineOf(root);
+    auto* client = engine.client();
+    auto scroll = root.webView->scrollView();
+    EXPECT_EQ(client->enginePulledDistance(), 0);
+    pull(engine, {90});
+    foundation::RunLoop::main().advance(1);
+    ASSERT_EQ(headerOf(root)->state(), app::DragReloadHeader::Loading);
+    EXPECT_DOUBLE_EQ(client->enginePulledDistance(), 60);
+
+    client->enginePullBegan();
+    client->enginePullMoved(100);
+    EXPECT_DOUBLE_EQ(root.webView->pageFrame().minY(), 100);
+    client->enginePullMoved(30);
+    EXPECT_DOUBLE_EQ(root.webView->pageFrame().minY(), 30);
+    client->enginePullEnded();
+    foundation::RunLoop::main().advance(1);
+    // Let go above the held 60 points, it rests where it was let go.
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, -30);
+    EXPECT_DOUBLE_EQ(client->enginePulledDistance(), 30);
+    EXPECT_EQ(engine.reloadCount(), 1);
+
+    engine.finishLoad();
+    foundation::RunLoop::main().advance(1);
+    EXPECT_EQ(client->enginePulledDistance(), 0);
+}
+
 // Reports from the engine that arrive without a pull under way change nothing.
 TEST_F(PullToRefreshTest, StrayPullReportsAreIgnored) {
     launch();

@@ -112,6 +112,9 @@ TEST_F(TouchProtocolTest, Sequences) {
         }
         EXPECT_EQ(page->gesState, c.state);
         EXPECT_EQ(logCount(kPicture), c.longTouches);
+        // A press that opened the sheet is a long press: letting go of it
+        // clicks nothing in the page.
+        EXPECT_EQ(engineOf(*page).touchClicksCancelled(), static_cast<int>(c.sheets));
     }
 }
 

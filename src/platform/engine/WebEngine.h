@@ -43,11 +43,14 @@ public:
     // The engine's own estimate, 0 to 1, while a load runs.
     virtual void engineEstimatedProgress(double progress) = 0;
     // The user pulls the page down past its top (a drag, or the wheel, that
-    // starts while the page is at its top): begins, moves by the distance
-    // pulled so far in points, and is let go.
+    // starts while the page is at its top): begins, moves to the distance
+    // pulled in points (from where the page was held), and is let go.
     virtual void enginePullBegan() {}
     virtual void enginePullMoved(double /*distance*/) {}
     virtual void enginePullEnded() {}
+    // How far the page shows pulled down past its top now (a refresh under
+    // way holds it down): a new pull starts from there.
+    virtual double enginePulledDistance() const { return 0; }
 };
 
 using ScriptCallback = std::function<void(std::optional<std::string> result)>;
@@ -98,6 +101,10 @@ public:
     // settings and scripts of its own. Null when this engine cannot share:
     // the caller then makes a fresh one.
     virtual std::unique_ptr<WebEngine> makeRelated() { return nullptr; }
+    // The touch under way became a long press: letting go of it makes no
+    // click in the page, as on the phone. Nothing when no touch is under
+    // way, and on engines without touches of their own making.
+    virtual void cancelTouchClick() {}
 
     // What the page is made of. currentURL() is the address of a load still
     // under way as soon as it starts; these tell the document that is on

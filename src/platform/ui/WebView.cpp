@@ -188,6 +188,12 @@ void WebView::engineEstimatedProgress(double progress) {
         delegate->webViewEstimatedProgress(*this, progress);
 }
 
+double WebView::enginePulledDistance() const {
+    if (!scrollView_) return 0;
+    double offset = scrollView_->contentOffset().y;
+    return std::isfinite(offset) && offset < 0 ? -offset : 0;
+}
+
 void WebView::enginePullBegan() {
     auto self = weak_from_this().lock();
     if (self) scrollView_->beginDragging();

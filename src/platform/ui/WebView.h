@@ -66,6 +66,9 @@ public:
     // The platform's script evaluation. The callback gets the result text on
     // the main thread (later on the real engine); it may be empty.
     void evaluateJavaScript(const std::string& script, engine::ScriptCallback done = {});
+    // The touch under way became a long press: letting go of it makes no
+    // click in the page (see engine::WebEngine::cancelTouchClick).
+    void cancelTouchClick() { engine_->cancelTouchClick(); }
     const std::string& userAgent() const { return userAgent_; }
     // The agent a web view has before any custom one: the engine's own, known
     // at once, without making a view or loading anything. Never empty.
@@ -96,6 +99,7 @@ private:
     void enginePullBegan() override;
     void enginePullMoved(double distance) override;
     void enginePullEnded() override;
+    double enginePulledDistance() const override;
 
     std::unique_ptr<engine::WebEngine> engine_;
     std::shared_ptr<ScrollView> scrollView_;

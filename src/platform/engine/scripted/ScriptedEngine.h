@@ -87,6 +87,7 @@ public:
     graphics::Point scrollOffset() const { return scroll_; }
     int scrollCount() const { return scrollCount_; }
     bool lastScrollAnimated() const { return lastScrollAnimated_; }
+    int touchClicksCancelled() const { return touchClicksCancelled_; }
 
     // WebEngine
     void loadRequest(const foundation::URLRequest& request) override;
@@ -109,6 +110,7 @@ public:
     }
     void snapshot(SnapshotCallback done) override;
     std::unique_ptr<WebEngine> makeRelated() override;
+    void cancelTouchClick() override { ++touchClicksCancelled_; }
 
 private:
     std::uint64_t serial_;
@@ -127,6 +129,7 @@ private:
     graphics::Point scroll_;
     int scrollCount_ = 0;
     bool lastScrollAnimated_ = false;
+    int touchClicksCancelled_ = 0;
     graphics::Rect frame_;
     bool visible_ = false;
 };

@@ -44,4 +44,44 @@ bool removeFromParent(GtkWidget* widget) {
     return true;
 }
 
+std::optional<graphics::Point> pointInWidget(GtkWidget* widget, GdkEvent* event) {
+    double x = 0, y = 0;
+    GtkNative* native = gtk_widget_get_native(widget);
+    if (!native) return std::nullopt;
+    // The wheel's events carry no position: the pointer is where it is.
+    if (!gdk_event_get_position(event, &x, &y)) {
+        // Asked of the seat's pointer: the event's own device may be one
+        // that the display cannot ask where it is.
+        GdkSurface* surface = gdk_event_get_surface(event);
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_event_get_display(event));
+        GdkDevice* device = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!surface || !device ||
+            !gdk_surface_get_device_position(surface, device, &x, &y, nullptr))
+            return std::nullopt;
+    }
+    // Events carry positions on their surface, which may hold a margin (a
+    // window's shadow) around its native widget.
+    double marginX = 0, marginY = 0;
+    gtk_native_get_surface_transform(native, &marginX, &marginY);
+    x -= marginX;
+    y -= marginY;
+    // GTK 4.12 replaces the translation with gtk_widget_compute_point.
+#if GTK_CHECK_VERSION(4, 12, 0)
+    graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y)), out;
+    if (!gtk_widget_compute_point(GTK_WIDGET(native), widget, &in, &out)) return std::nullopt;
+    return graphics::Point{out.x, out.y};
+#else
+    double inX = 0, inY = 0;
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(native), widget, x, y, &inX, &inY))
+        return std::nullopt;
+    return graphics::Point{inX, inY};
+#endif
+}
+
+void putEvent(GdkEvent* event) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_display_put_event(gdk_event_get_display(event), event);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 }  // namespace engine::gtk_compat

@@ -5,6 +5,10 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <optional>
+
+#include "platform/graphics/Geometry.h"
+
 namespace engine::gtk_compat {
 
 // A new ARGB32 image surface holding the texture's pixels (premultiplied, as
@@ -15,5 +19,14 @@ cairo_surface_t* textureToSurface(GdkTexture* texture);
 // GtkWindow, GtkFixed, GtkBox, GtkOverlay and GtkScrolledWindow parents;
 // returns false for any other.
 bool removeFromParent(GtkWidget* widget);
+
+// Where an event happened, in the widget's coordinates (for the wheel's,
+// which carry no position, where the pointer is); nothing when the widget is
+// not in a window or the pointer is elsewhere.
+std::optional<graphics::Point> pointInWidget(GtkWidget* widget, GdkEvent* event);
+
+// Appends the event to the end of its display's queue, to be delivered again
+// as if it had just come. GTK 4.10 deprecates this without a replacement.
+void putEvent(GdkEvent* event);
 
 }  // namespace engine::gtk_compat

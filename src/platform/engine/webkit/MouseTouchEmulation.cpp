@@ -1,8 +1,12 @@
 #include "platform/engine/webkit/MouseTouchEmulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
+#include <utility>
+
+#include "platform/engine/webkit/GtkCompat.h"
+#include "platform/foundation/Log.h"
 
 namespace engine {
 
@@ -122,6 +126,47 @@ constexpr const char* kDispatch = R"JS((function (type, x, y) {
   target.dispatchEvent(event);
 }))JS";
 
+// Guards in every frame, ahead of the page's own listeners where they run at
+// the document's start. A finger drags nothing out of a page: the engine's
+// drags of pictures, links and selected text are refused (an element the
+// page marked draggable keeps its drags). And the click of a touch that
+// became a long press is cancelled before the page sees it; a press forgets
+// such a touch, so that a release with no click after it cancels nothing
+// later.
+constexpr const char* kPageGuards = R"JS((function () {
+  var guarded = Symbol.for('touch-emulation-guards');
+  var noClick = Symbol.for('touch-emulation-no-click');
+  if (window[guarded]) return;
+  try { Object.defineProperty(window, guarded, { value: true }); } catch (e) { return; }
+  window.addEventListener('dragstart', function (event) {
+    if (!event.isTrusted) return;
+    var node = event.target;
+    var element = node && node.nodeType === 1 ? node : node && node.parentElement;
+    if (element && element.closest && element.closest('[draggable="true"]')) return;
+    event.preventDefault();
+  }, true);
+  window.addEventListener('mousedown', function (event) {
+    if (event.isTrusted) window[noClick] = false;
+  }, true);
+  window.addEventListener('click', function (event) {
+    if (!event.isTrusted || !window[noClick]) return;
+    window[noClick] = false;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, true);
+})();
+)JS";
+
+// Marks the next click as cancelled in the main frame and every subframe it
+// may script (a cross-origin frame refuses, and keeps its click).
+constexpr const char* kNoClick = R"JS((function mark(frame) {
+  try {
+    frame[Symbol.for('touch-emulation-no-click')] = true;
+    for (var i = 0; i < frame.frames.length; i++) mark(frame.frames[i]);
+  } catch (e) {}
+})(window);
+)JS";
+
 const char* eventType(TouchPhase phase) {
     switch (phase) {
         case TouchPhase::Began:
@@ -140,45 +185,25 @@ double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0;
 }
 
-// Where an event happened, in the widget's coordinates. Events carry
-// positions on their surface, which may hold a margin (a window's shadow)
-// around its native widget.
-std::optional<graphics::Point> pointInWidget(GtkWidget* widget, GdkEvent* event) {
-    double x = 0, y = 0;
-    GtkNative* native = gtk_widget_get_native(widget);
-    if (!native || !gdk_event_get_position(event, &x, &y)) return std::nullopt;
-    double marginX = 0, marginY = 0;
-    gtk_native_get_surface_transform(native, &marginX, &marginY);
-    x -= marginX;
-    y -= marginY;
-    // GTK 4.12 replaces the translation with gtk_widget_compute_point.
-#if GTK_CHECK_VERSION(4, 12, 0)
-    graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y)), out;
-    if (!gtk_widget_compute_point(GTK_WIDGET(native), widget, &in, &out)) return std::nullopt;
-    return graphics::Point{out.x, out.y};
-#else
-    double inX = 0, inY = 0;
-    if (!gtk_widget_translate_coordinates(GTK_WIDGET(native), widget, x, y, &inX, &inY))
-        return std::nullopt;
-    return graphics::Point{inX, inY};
-#endif
-}
-
 }  // namespace
 
 std::string touchEventScript(TouchPhase phase, graphics::Point clientPoint) {
     char call[96];
     std::snprintf(call, sizeof call, "('%s', %.17g, %.17g);", eventType(phase),
                   finiteOrZero(clientPoint.x), finiteOrZero(clientPoint.y));
-    // The handler properties first: this document may have loaded before
-    // the emulation was turned on.
-    return std::string(kHandlerProperties) + kDispatch + call;
+    // The handler properties and the guards first: this document may have
+    // loaded before the emulation was turned on.
+    return std::string(kHandlerProperties) + kPageGuards + kDispatch + call;
+}
+
+std::string noClickScript() {
+    return std::string(kPageGuards) + kNoClick;
 }
 
 MouseTouchEmulation::MouseTouchEmulation(WebKitWebView* view, Deliver deliver)
     : view_(view), deliver_(std::move(deliver)) {
     watcher_ = gtk_event_controller_legacy_new();
-    // Ahead of WebKit's own controllers, which still get every event.
+    // Ahead of WebKit's own controllers.
     gtk_event_controller_set_propagation_phase(watcher_, GTK_PHASE_CAPTURE);
     g_signal_connect(watcher_, "event", G_CALLBACK(onEvent), this);
     gtk_widget_add_controller(GTK_WIDGET(view_), watcher_);
@@ -186,13 +211,17 @@ MouseTouchEmulation::MouseTouchEmulation(WebKitWebView* view, Deliver deliver)
 }
 
 MouseTouchEmulation::~MouseTouchEmulation() {
+    if (patience_) g_source_remove(patience_);
     g_signal_handlers_disconnect_by_data(watcher_, this);
     gtk_widget_remove_controller(GTK_WIDGET(view_), watcher_);
-    if (handlers_) {
+    if (pageScript_) {
         webkit_user_content_manager_remove_script(webkit_web_view_get_user_content_manager(view_),
-                                                  handlers_);
-        webkit_user_script_unref(handlers_);
+                                                  pageScript_);
+        webkit_user_script_unref(pageScript_);
     }
+    // The widget goes with its engine: what it has not seen yet it never will.
+    for (GdkEvent* event : held_) gdk_event_unref(event);
+    for (GdkEvent* event : returning_) gdk_event_unref(event);
 }
 
 void MouseTouchEmulation::setEnabled(bool enabled) {
@@ -200,66 +229,162 @@ void MouseTouchEmulation::setEnabled(bool enabled) {
     enabled_ = enabled;
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
     if (enabled) {
-        handlers_ =
-            webkit_user_script_new(kHandlerProperties, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        std::string script = std::string(kHandlerProperties) + kPageGuards;
+        pageScript_ =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, handlers_);
+        webkit_user_content_manager_add_script(content, pageScript_);
         return;
     }
-    if (handlers_) {
-        webkit_user_content_manager_remove_script(content, handlers_);
-        webkit_user_script_unref(handlers_);
-        handlers_ = nullptr;
+    if (pageScript_) {
+        webkit_user_content_manager_remove_script(content, pageScript_);
+        webkit_user_script_unref(pageScript_);
+        pageScript_ = nullptr;
     }
     if (touching_) finish(TouchPhase::Cancelled, last_);
 }
 
-gboolean MouseTouchEmulation::onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
-    static_cast<MouseTouchEmulation*>(data)->handle(event);
-    return FALSE;  // WebKit handles every event as if nobody had looked
+void MouseTouchEmulation::cancelClick() {
+    if (touching_) noClick_ = true;
 }
 
-void MouseTouchEmulation::handle(GdkEvent* event) {
-    if (!enabled_) return;
+gboolean MouseTouchEmulation::onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+    auto* self = static_cast<MouseTouchEmulation*>(data);
+    return self->seen_.once(event, [&] { return self->handle(event); }) ? TRUE : FALSE;
+}
+
+bool MouseTouchEmulation::handle(GdkEvent* event) {
+    // Seen once already, and followed then: WebKit's turn.
+    if (cameBack(event)) return false;
+    bool endsTouch = enabled_ && track(event);
+    GdkEventType type = gdk_event_get_event_type(event);
+    bool ordered = type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE ||
+                   type == GDK_MOTION_NOTIFY || type == GDK_SCROLL;
+    if (!ordered) return false;
+    if (endsTouch) holding_ = true;
+    if (holding_) {
+        held_.push_back(gdk_event_ref(event));
+        pump();
+        return true;
+    }
+    // Behind the events put back before it, which are still on their way.
+    if (!returning_.empty()) {
+        putBack(gdk_event_ref(event));
+        return true;
+    }
+    return false;
+}
+
+bool MouseTouchEmulation::track(GdkEvent* event) {
     GdkEventType type = gdk_event_get_event_type(event);
     if (type == GDK_GRAB_BROKEN) {
         if (touching_) finish(TouchPhase::Cancelled, last_);
-        return;
+        return false;
     }
     bool button = type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE;
-    if (!button && type != GDK_MOTION_NOTIFY) return;
-    if (button && gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY) return;
+    if (!button && type != GDK_MOTION_NOTIFY) return false;
+    if (button && gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY) return false;
     // A touch screen's own touches, and the pointer events made from them,
     // reach the page as real touches.
     GdkDevice* device = gdk_event_get_device(event);
     if (gdk_event_get_pointer_emulated(event) ||
         (device && gdk_device_get_source(device) == GDK_SOURCE_TOUCHSCREEN))
-        return;
-    if (type != GDK_BUTTON_PRESS && !touching_) return;
-    auto point = pointInWidget(GTK_WIDGET(view_), event);
-    if (!point) return;
+        return false;
+    if (type != GDK_BUTTON_PRESS && !touching_) return false;
+    auto point = gtk_compat::pointInWidget(GTK_WIDGET(view_), event);
+    if (!point) return false;
     switch (type) {
         case GDK_BUTTON_PRESS:
-            if (touching_) return;
+            if (touching_) return false;
             touching_ = true;
+            noClick_ = false;
             last_ = *point;
-            deliver_(TouchPhase::Began, *point);
-            return;
+            enqueue({TouchPhase::Began, *point});
+            return false;
         case GDK_MOTION_NOTIFY:
-            if (*point == last_) return;
+            if (*point == last_) return false;
             last_ = *point;
-            deliver_(TouchPhase::Moved, *point);
-            return;
-        default:
+            enqueue({TouchPhase::Moved, *point});
+            return false;
+        default: {
             finish(TouchPhase::Ended, *point);
-            return;
+            // A release away from the widget clicks nothing in it; it goes
+            // on at once, so that WebKit sees the button up.
+            GtkWidget* widget = GTK_WIDGET(view_);
+            return point->x >= 0 && point->y >= 0 && point->x < gtk_widget_get_width(widget) &&
+                   point->y < gtk_widget_get_height(widget);
+        }
     }
 }
 
 void MouseTouchEmulation::finish(TouchPhase phase, graphics::Point point) {
     touching_ = false;
     last_ = point;
-    deliver_(phase, point);
+    enqueue({phase, point, std::exchange(noClick_, false)});
+}
+
+void MouseTouchEmulation::enqueue(Touch touch) {
+    // Moves faster than the page takes them: the latest point stands for
+    // those not yet sent.
+    if (touch.phase == TouchPhase::Moved && !waiting_.empty() &&
+        waiting_.back().phase == TouchPhase::Moved)
+        waiting_.back() = touch;
+    else
+        waiting_.push_back(touch);
+    pump();
+}
+
+void MouseTouchEmulation::pump() {
+    if (onItsWay_) return;
+    if (waiting_.empty()) {
+        if (holding_) letGo();
+        return;
+    }
+    Touch touch = waiting_.front();
+    waiting_.pop_front();
+    onItsWay_ = true;
+    std::uint64_t serial = ++sent_;
+    patience_ = g_timeout_add(kDeliveryPatienceMilliseconds, onPatienceOver, this);
+    deliver_(touch, [this, serial] { delivered(serial); });
+}
+
+void MouseTouchEmulation::delivered(std::uint64_t serial) {
+    // A late answer for a touch given up on.
+    if (!onItsWay_ || serial != sent_) return;
+    onItsWay_ = false;
+    if (patience_) g_source_remove(std::exchange(patience_, 0));
+    pump();
+}
+
+gboolean MouseTouchEmulation::onPatienceOver(gpointer data) {
+    auto* self = static_cast<MouseTouchEmulation*>(data);
+    self->patience_ = 0;
+    foundation::Log::write("MouseTouchEmulation: the page did not take a touch in time; going on");
+    self->delivered(self->sent_);
+    return G_SOURCE_REMOVE;
+}
+
+void MouseTouchEmulation::letGo() {
+    holding_ = false;
+    while (!held_.empty()) {
+        GdkEvent* event = held_.front();
+        held_.pop_front();
+        putBack(event);
+    }
+}
+
+void MouseTouchEmulation::putBack(GdkEvent* event) {
+    returning_.push_back(event);
+    gtk_compat::putEvent(event);
+}
+
+bool MouseTouchEmulation::cameBack(GdkEvent* event) {
+    auto found = std::find(returning_.begin(), returning_.end(), event);
+    if (found == returning_.end()) return false;
+    // Those before it will not come: the display merged or dropped them.
+    for (auto it = returning_.begin(); it != std::next(found); ++it) gdk_event_unref(*it);
+    returning_.erase(returning_.begin(), std::next(found));
+    return true;
 }
 
 }  // namespace engine

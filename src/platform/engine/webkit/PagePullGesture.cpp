@@ -1,6 +1,9 @@
 #include "platform/engine/webkit/PagePullGesture.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/engine/webkit/GtkCompat.h"
 
 namespace engine {
 
@@ -15,13 +18,14 @@ PagePullGesture::PagePullGesture(WebKitWebView* view, Handlers handlers)
 
 PagePullGesture::~PagePullGesture() {
     *alive_ = false;
-    stopWheelPause();
+    stopBurstTimer();
     g_signal_handlers_disconnect_by_data(watcher_, this);
     gtk_widget_remove_controller(GTK_WIDGET(view_), watcher_);
 }
 
 gboolean PagePullGesture::onEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
-    return static_cast<PagePullGesture*>(data)->handle(event) ? TRUE : FALSE;
+    auto* self = static_cast<PagePullGesture*>(data);
+    return self->seen_.once(event, [&] { return self->handle(event); }) ? TRUE : FALSE;
 }
 
 std::optional<double> PagePullGesture::windowY(GdkEvent* event) const {
@@ -32,6 +36,11 @@ std::optional<double> PagePullGesture::windowY(GdkEvent* event) const {
     gtk_native_get_surface_transform(native, &marginX, &marginY);
     if (!std::isfinite(y - marginY)) return std::nullopt;
     return y - marginY;
+}
+
+double PagePullGesture::pulledNow() const {
+    double pulled = handlers_.pulledDistance ? handlers_.pulledDistance() : 0;
+    return std::isfinite(pulled) && pulled > 0 ? pulled : 0;
 }
 
 bool PagePullGesture::handle(GdkEvent* event) {
@@ -55,9 +64,10 @@ bool PagePullGesture::handle(GdkEvent* event) {
             pressed_ = true;
             pressY_ = *y;
             pressedAtTop_.reset();
-            if (handlers_.askAtTop) {
+            auto point = gtk_compat::pointInWidget(GTK_WIDGET(view_), event);
+            if (handlers_.askAtTop && point) {
                 auto alive = alive_;
-                handlers_.askAtTop([this, alive, pressY = pressY_](bool atTop) {
+                handlers_.askAtTop(*point, [this, alive, pressY = pressY_](bool atTop) {
                     // Only for the press that asked.
                     if (!*alive || !pressed_ || pressY_ != pressY) return;
                     pressedAtTop_ = atTop;
@@ -69,12 +79,14 @@ bool PagePullGesture::handle(GdkEvent* event) {
             if (!pressed_ || !y) return false;
             double down = *y - pressY_;
             if (pulling_ == Source::None) {
-                if (pressedAtTop_.value_or(false) && down > kDragSlop)
-                    begin(Source::Drag);
-                else
-                    return false;
+                if (!pressedAtTop_.value_or(false)) return false;
+                // Held down already, the page follows the pointer up too.
+                double held = pulledNow();
+                if (!(down > kDragSlop || (held > 0 && down < -kDragSlop))) return false;
+                begin(Source::Drag);
             }
-            if (pulling_ == Source::Drag && handlers_.moved) handlers_.moved(down > 0 ? down : 0);
+            if (pulling_ == Source::Drag && handlers_.moved)
+                handlers_.moved(std::max(0.0, startDistance_ + down));
             return false;
         }
         default:
@@ -103,25 +115,54 @@ bool PagePullGesture::handleWheel(GdkEvent* event) {
             return false;
     }
     if (notches == 0) return pulling_ == Source::Wheel;
+    std::uint64_t before = bursts_.current();
+    bool begins = bursts_.notch(gdk_event_get_time(event)) != before;
+    if (begins) {
+        // The pause that ends a burst lets go of its pull; its timer may
+        // not have run yet.
+        if (pulling_ == Source::Wheel) end();
+        burstMayPull_ = false;
+    }
+    restartBurstTimer();
     if (pulling_ == Source::Wheel) {
         wheelBy(notches);
         return true;
     }
-    if (pulling_ != Source::None || pressed_ || notches < 0 || askingForWheel_) return false;
-    if (!handlers_.askAtTop) return false;
-    // The page scrolls up by this notch as usual; when it was at its top
-    // already, the notch pulls instead.
-    askingForWheel_ = true;
-    auto alive = alive_;
-    handlers_.askAtTop([this, alive, notches](bool atTop) {
-        if (!*alive) return;
-        askingForWheel_ = false;
-        if (!atTop || pulling_ != Source::None || pressed_) return;
+    if (pulling_ != Source::None || pressed_) return false;
+    if (begins) {
+        // A burst that begins downwards scrolls the page and never pulls.
+        if (notches > 0) askForBurst(event, notches);
+        // The notch scrolls the page as usual meanwhile: at its top it
+        // moves nothing.
+        return false;
+    }
+    if (burstMayPull_ && notches > 0) {
         begin(Source::Wheel);
-        wheelDistance_ = 0;
+        wheelDistance_ = startDistance_;
+        wheelBy(notches);
+        return true;
+    }
+    // The page scrolls down by this notch: away from its top, this burst
+    // pulls no more.
+    if (notches < 0) burstMayPull_ = false;
+    return false;
+}
+
+void PagePullGesture::askForBurst(GdkEvent* event, double notches) {
+    auto point = gtk_compat::pointInWidget(GTK_WIDGET(view_), event);
+    if (!handlers_.askAtTop || !point) return;
+    auto alive = alive_;
+    std::uint64_t burst = bursts_.current();
+    handlers_.askAtTop(*point, [this, alive, burst, notches](bool atTop) {
+        // Only for the burst that asked, and only if it has scrolled nothing
+        // down or started a pull since.
+        if (!*alive || bursts_.current() != burst || !atTop) return;
+        if (pulling_ != Source::None || pressed_) return;
+        burstMayPull_ = true;
+        begin(Source::Wheel);
+        wheelDistance_ = startDistance_;
         wheelBy(notches);
     });
-    return false;
 }
 
 void PagePullGesture::wheelBy(double notches) {
@@ -133,33 +174,32 @@ void PagePullGesture::wheelBy(double notches) {
         return;
     }
     if (handlers_.moved) handlers_.moved(wheelDistance_);
-    restartWheelPause();
 }
 
-void PagePullGesture::restartWheelPause() {
-    stopWheelPause();
-    wheelPause_ = g_timeout_add(kWheelPauseMilliseconds, onWheelPause, this);
+void PagePullGesture::restartBurstTimer() {
+    stopBurstTimer();
+    burstTimer_ = g_timeout_add(WheelBursts::kGapMilliseconds, onBurstOver, this);
 }
 
-void PagePullGesture::stopWheelPause() {
-    if (wheelPause_) g_source_remove(wheelPause_);
-    wheelPause_ = 0;
+void PagePullGesture::stopBurstTimer() {
+    if (burstTimer_) g_source_remove(burstTimer_);
+    burstTimer_ = 0;
 }
 
-gboolean PagePullGesture::onWheelPause(gpointer data) {
+gboolean PagePullGesture::onBurstOver(gpointer data) {
     auto* self = static_cast<PagePullGesture*>(data);
-    self->wheelPause_ = 0;
+    self->burstTimer_ = 0;
     if (self->pulling_ == Source::Wheel) self->end();
     return G_SOURCE_REMOVE;
 }
 
 void PagePullGesture::begin(Source source) {
     pulling_ = source;
+    startDistance_ = pulledNow();
     if (handlers_.began) handlers_.began();
 }
 
 void PagePullGesture::end() {
-    stopWheelPause();
     pulling_ = Source::None;
     wheelDistance_ = 0;
     if (handlers_.ended) handlers_.ended();

@@ -1,6 +1,7 @@
 #include "platform/engine/webkit/WebKitEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -61,6 +62,16 @@ std::optional<std::string> scriptResultText(JSCValue* value) {
     return result;
 }
 
+// Frees the error of an asynchronous call; true when the call was
+// cancelled (its engine is gone and nobody waits for the answer), else
+// logged as "WebKitEngine: <what>: <message>".
+bool cancelledOrLogged(GError* error, const char* what) {
+    bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    if (!cancelled) foundation::Log::writef("WebKitEngine: %s: %s", what, error->message);
+    g_error_free(error);
+    return cancelled;
+}
+
 struct PendingScript {
     ScriptCallback done;
 };
@@ -88,6 +99,48 @@ void onScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
     if (pending->done) pending->done(std::move(text));
 }
 
+// Whether the page is at its top at a point of its viewport: the document
+// and every element under the point that scrolls, through the frames the
+// page may script. Only an element that scrolls has a scrollTop above 0.
+std::string atTopScript(graphics::Point clientPoint) {
+    char call[80];
+    std::snprintf(call, sizeof call, "(%.17g, %.17g)",
+                  std::isfinite(clientPoint.x) ? clientPoint.x : 0,
+                  std::isfinite(clientPoint.y) ? clientPoint.y : 0);
+    return std::string(R"JS((function (x, y) {
+  var view = window;
+  for (var depth = 0; view && depth < 16; depth++) {
+    var doc = view.document;
+    if ((view.scrollY || 0) > 0) return false;
+    var element = doc.elementFromPoint(x, y);
+    for (var node = element; node; node = node.parentElement)
+      if (node.scrollTop > 0) return false;
+    if (!element || !element.contentWindow) return true;
+    var box = element.getBoundingClientRect();
+    x -= box.left + element.clientLeft;
+    y -= box.top + element.clientTop;
+    try { view = element.contentWindow; view.document.body; } catch (e) { return true; }
+  }
+  return true;
+}))JS") + call;
+}
+
+struct PendingTouch {
+    std::function<void()> delivered;
+};
+
+void onTouchDelivered(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingTouch> pending(static_cast<PendingTouch*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                            result, &error);
+    if (value) g_object_unref(value);
+    // Cancelled: the engine, and its emulation, are gone. Any other error
+    // still lets the next touch go.
+    if (error && cancelledOrLogged(error, "touch not delivered")) return;
+    pending->delivered();
+}
+
 struct PendingSnapshot {
     SnapshotCallback done;
 };
@@ -98,11 +151,7 @@ void onSnapshotFinished(GObject* source, GAsyncResult* result, gpointer data) {
     GdkTexture* texture =
         webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (error) {
-        bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        if (!cancelled)
-            foundation::Log::writef("WebKitEngine: snapshot failed: %s", error->message);
-        g_error_free(error);
-        if (cancelled) return;
+        if (cancelledOrLogged(error, "snapshot failed")) return;
         if (pending->done) pending->done(nullptr);
         return;
     }
@@ -176,14 +225,17 @@ WebKitEngine::WebKitEngine(WebKitWebView* related) {
     g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
     touch_ = std::make_unique<MouseTouchEmulation>(
-        view_, [this](TouchPhase phase, graphics::Point point) { emulateTouch(phase, point); });
+        view_, [this](const MouseTouchEmulation::Touch& touch, std::function<void()> delivered) {
+            deliverTouch(touch, std::move(delivered));
+        });
     PagePullGesture::Handlers pull;
-    pull.askAtTop = [this](std::function<void(bool)> answer) {
-        evaluateJavaScript("(window.scrollY || 0) <= 0",
+    pull.askAtTop = [this](graphics::Point pointInView, std::function<void(bool)> answer) {
+        evaluateJavaScript(atTopScript(clientPoint(pointInView)),
                            [answer = std::move(answer)](std::optional<std::string> result) {
                                answer(result.value_or(std::string()) == "true");
                            });
     };
+    pull.pulledDistance = [this] { return client_ ? client_->enginePulledDistance() : 0; };
     pull.began = [this] {
         if (client_) client_->enginePullBegan();
     };
@@ -418,11 +470,37 @@ bool WebKitEngine::mouseTouchEmulation() const {
     return touch_->isEnabled();
 }
 
-void WebKitEngine::emulateTouch(TouchPhase phase, graphics::Point pointInView) {
+void WebKitEngine::cancelTouchClick() {
+    touch_->cancelClick();
+}
+
+graphics::Point WebKitEngine::clientPoint(graphics::Point pointInView) const {
     // The page's client coordinates are the widget's, divided by the zoom.
     double zoom = webkit_web_view_get_zoom_level(view_);
     if (!(zoom > 0)) zoom = 1;
-    runQuietly(touchEventScript(phase, {pointInView.x / zoom, pointInView.y / zoom}));
+    return {pointInView.x / zoom, pointInView.y / zoom};
+}
+
+void WebKitEngine::emulateTouch(TouchPhase phase, graphics::Point pointInView) {
+    runQuietly(touchEventScript(phase, clientPoint(pointInView)));
+}
+
+void WebKitEngine::deliverTouch(const MouseTouchEmulation::Touch& touch,
+                                std::function<void()> delivered) {
+    std::string body = touchEventScript(touch.phase, clientPoint(touch.pointInView));
+    if (touch.noClick) body += noClickScript();
+    // The page's handlers ask for navigations that leave on a timer of no
+    // delay (the engine's navigation scheduler); the answer waits for two
+    // turns of timers of its own, so that those navigations have been put
+    // to this process before it.
+    body +=
+        "return new Promise(function (done) {"
+        "  setTimeout(function () { setTimeout(done, 0); }, 0);"
+        "});";
+    auto* pending = new PendingTouch{std::move(delivered)};
+    webkit_web_view_call_async_javascript_function(
+        view_, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
+        cancellable_, onTouchDelivered, pending);
 }
 
 // --- placement and pictures -------------------------------------------------

@@ -93,6 +93,8 @@ public:
     // Delivers one touch to the page at a point of the widget, as a press,
     // drag or release of the mouse does while the emulation is on.
     void emulateTouch(TouchPhase phase, graphics::Point pointInView);
+    // WebEngine: the mouse's press under way makes no click when let go.
+    void cancelTouchClick() override;
 
 private:
     // Related to that view when one is given.
@@ -111,6 +113,11 @@ private:
     void closeProgress();
     // Runs a script the page cannot tell from its own, for scrolling.
     void runQuietly(const std::string& script);
+    // A point of the widget in the page's client coordinates.
+    graphics::Point clientPoint(graphics::Point pointInView) const;
+    // Delivers a touch of the mouse's; `delivered` runs once the page has
+    // handled it and the navigations its handlers asked for have left.
+    void deliverTouch(const MouseTouchEmulation::Touch& touch, std::function<void()> delivered);
 
     WebKitWebView* view_ = nullptr;
     GCancellable* cancellable_ = nullptr;
